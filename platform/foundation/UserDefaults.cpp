@@ -194,19 +194,31 @@ class Layout {
 // The file is read where it lies (JsonView), without a tree of it. An object that gives a key twice
 // counts it once, with its last value, as a tree of the text would.
 
+/// Whether `text` is `literal`: compared in place, a short literal in a load or two. (A file's keys and
+/// type names are read millions of times.)
+template <std::size_t N>
+bool is(std::string_view text, const char (&literal)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
 /// Walks `object`, which holds the members `first` and `second` and nothing else, handing each member
 /// to `reached(key, view)` as the walk reaches it: a member read there has its text walked once. False
 /// when another key is there or one of the two is missing.
-template <class Reached>
-bool walkPair(const JsonView& object, std::string_view first, std::string_view second, const Reached& reached) {
+template <std::size_t N1, std::size_t N2, class Reached>
+bool walkPair(const JsonView& object, const char (&first)[N1], const char (&second)[N2], const Reached& reached) {
   bool sawFirst = false;
   bool sawSecond = false;
   JsonMemberCursor members(object);
   std::string_view key;
   JsonView item;
   while (members.next(key, item)) {
-    if (key != first && key != second) return false;
-    (key == first ? sawFirst : sawSecond) = true;
+    if (is(key, first)) {
+      sawFirst = true;
+    } else if (is(key, second)) {
+      sawSecond = true;
+    } else {
+      return false;
+    }
     reached(key, item);
   }
   return sawFirst && sawSecond;
@@ -223,7 +235,7 @@ auto readTagged(const JsonView& tagged, const Read& read) -> decltype(read(std::
   Result result{};
   bool current = false;  // `result` is what the last type and value read as
   const bool pair = walkPair(tagged, "type", "value", [&](std::string_view key, const JsonView& item) {
-    if (key == "type") {
+    if (is(key, "type")) {
       type = item;
       current = false;
       return;
@@ -272,8 +284,8 @@ std::optional<PropertyList::Dictionary> decodeMembers(const JsonView& members, i
 
 std::optional<PropertyList> decodeParts(std::string_view type, const JsonView& value, int depth) {
   using Kind = JsonView::Kind;
-  if (type == "bool" && value.kind() == Kind::boolean) return PropertyList(value.boolean());
-  if (type == "integer") {
+  if (is(type, "bool") && value.kind() == Kind::boolean) return PropertyList(value.boolean());
+  if (is(type, "integer")) {
     if (value.kind() == Kind::integer) return PropertyList(value.integer());
     // Whole numbers from 0 up read as unsigned.
     if (value.kind() == Kind::unsignedInteger &&
@@ -282,17 +294,17 @@ std::optional<PropertyList> decodeParts(std::string_view type, const JsonView& v
     }
     return std::nullopt;
   }
-  if (type == "real") {
+  if (is(type, "real")) {
     if (auto real = decodeReal(value)) return PropertyList(*real);
   }
-  if (type == "string" && value.kind() == Kind::string) return PropertyList(std::string(value.string()));
-  if (type == "data" && value.kind() == Kind::string) {
+  if (is(type, "string") && value.kind() == Kind::string) return PropertyList(std::string(value.string()));
+  if (is(type, "data") && value.kind() == Kind::string) {
     if (auto bytes = unhex(value.string())) return PropertyList(std::move(*bytes));
   }
-  if (type == "date") {
+  if (is(type, "date")) {
     if (auto seconds = decodeReal(value)) return PropertyList(Date::fromReferenceSeconds(*seconds));
   }
-  if (type == "array" && value.kind() == Kind::array && depth <= maximumDepth) {
+  if (is(type, "array") && value.kind() == Kind::array && depth <= maximumDepth) {
     PropertyList::Array items;
     JsonElementCursor elements(value);
     for (JsonView item; elements.next(item);) {
@@ -302,7 +314,7 @@ std::optional<PropertyList> decodeParts(std::string_view type, const JsonView& v
     }
     return PropertyList(std::move(items));
   }
-  if (type == "dictionary") {
+  if (is(type, "dictionary")) {
     if (auto members = decodeMembers(value, depth)) return PropertyList(std::move(*members));
   }
   return std::nullopt;
@@ -403,16 +415,16 @@ bool packMembers(char letter, Cursor cursor, const PackEach& packEach, std::stri
 /// 127 members. Those are packed through their value instead.
 bool packParts(std::string_view type, const JsonView& value, int depth, std::string& out) {
   using Kind = JsonView::Kind;
-  if (type == "string" && value.kind() == Kind::string) {
+  if (is(type, "string") && value.kind() == Kind::string) {
     out += 's';
     packBytes(value.string(), out);
     return true;
   }
-  if (type == "bool" && value.kind() == Kind::boolean) {
+  if (is(type, "bool") && value.kind() == Kind::boolean) {
     out += value.boolean() ? 't' : 'f';
     return true;
   }
-  if (type == "dictionary") {
+  if (is(type, "dictionary")) {
     if (value.kind() != Kind::object || depth > maximumDepth) return false;
     JsonMemberCursor members(value);
     std::string_view key;
@@ -431,7 +443,7 @@ bool packParts(std::string_view type, const JsonView& value, int depth, std::str
         },
         out);
   }
-  if (type == "array") {
+  if (is(type, "array")) {
     if (value.kind() != Kind::array || depth > maximumDepth) return false;
     JsonElementCursor elements(value);
     JsonView item;
@@ -614,7 +626,7 @@ void encodePacked(Unpacker& from, Layout& out) {
 using Stored = std::variant<PropertyList, std::shared_ptr<PackedElements>>;
 
 std::optional<Stored> decodeStored(std::string_view type, const JsonView& value) {
-  if (type != "array" || value.kind() != JsonView::Kind::array) {
+  if (!is(type, "array") || value.kind() != JsonView::Kind::array) {
     if (auto decoded = decodeParts(type, value, 1)) return std::move(*decoded);
     return std::nullopt;
   }
@@ -862,7 +874,7 @@ void UserDefaults::load() {
     // The values are read where the walk reaches them (the store writes them before the version).
     std::optional<JsonView> version;
     const bool pair = walkPair(document, "values", "version", [&](std::string_view key, const JsonView& item) {
-      if (key == "version") {
+      if (is(key, "version")) {
         version = item;
         return;
       }
