@@ -16,18 +16,39 @@
 namespace platform {
 namespace {
 
-bool isSubDelim(unsigned char c) { return c != 0 && std::strchr("!$&'()*+,;=", c) != nullptr; }
 bool isHex(unsigned char c) { return std::isxdigit(c) != 0; }
 
-/// Whether every character of `text` is one of the unreserved, the sub-delimiters, `extra`, or a
-/// well-formed escape.
-bool allowed(std::string_view text, const char* extra) {
+/// The bytes that may stand as they are in one part of a URL: the unreserved (ASCII letters and
+/// digits, "-", ".", "_", "~"), the sub-delimiters, and the part's own `extra`.
+struct ByteSet {
+  std::array<bool, 256> holds{};
+};
+
+constexpr ByteSet setOf(std::string_view extra) {
+  ByteSet set;
+  constexpr std::string_view kMarks = "-._~!$&'()*+,;=";
+  for (std::size_t c = 0; c < set.holds.size(); ++c) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    const char byte = static_cast<char>(c);
+    set.holds[c] = alnum || kMarks.find(byte) != std::string_view::npos || extra.find(byte) != std::string_view::npos;
+  }
+  return set;
+}
+
+constexpr ByteSet kQueryOrFragment = setOf(":@/?");
+constexpr ByteSet kPath = setOf(":@/");
+/// User information, and the address within an IPv6 literal's brackets.
+constexpr ByteSet kUserInfo = setOf(":");
+constexpr ByteSet kHost = setOf("");
+
+/// Whether every character of `text` is in `set` or is part of a well-formed escape.
+bool allowed(std::string_view text, const ByteSet& set) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c == '%') {
       if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return false;
       i += 2;
-    } else if (!isUnreserved(c) && !isSubDelim(c) && (c == 0 || std::strchr(extra, c) == nullptr)) {
+    } else if (!set.holds[c]) {
       return false;
     }
   }
@@ -84,7 +105,7 @@ bool parseAuthority(std::string_view authority, std::string_view scheme, Authori
   std::string_view hostPort = authority;
   if (auto at = authority.rfind('@'); at != std::string_view::npos) {
     auto info = authority.substr(0, at);
-    if (!allowed(info, ":")) return false;
+    if (!allowed(info, kUserInfo)) return false;
     if (into) into->userInfo = std::string(info);
     hostPort = authority.substr(at + 1);
   }
@@ -105,8 +126,8 @@ bool parseAuthority(std::string_view authority, std::string_view scheme, Authori
   }
   if (host.empty()) return true;
   if (host.front() == '[') {
-    if (host.back() != ']' || !allowed(host.substr(1, host.size() - 2), ":")) return false;
-  } else if (!allowed(host, "")) {
+    if (host.back() != ']' || !allowed(host.substr(1, host.size() - 2), kUserInfo)) return false;
+  } else if (!allowed(host, kHost)) {
     return false;
   }
   // Asked in a text of the thread's own, which keeps its room from one address to the next.
@@ -142,13 +163,13 @@ bool URL::read(std::string_view text, Parts* into) {
   }
   if (auto hash = rest.find('#'); hash != std::string_view::npos) {
     auto fragment = rest.substr(hash + 1);
-    if (!allowed(fragment, ":@/?")) return false;
+    if (!allowed(fragment, kQueryOrFragment)) return false;
     if (into) into->fragment = std::string(fragment);
     rest = rest.substr(0, hash);
   }
   if (auto question = rest.find('?'); question != std::string_view::npos) {
     auto query = rest.substr(question + 1);
-    if (!allowed(query, ":@/?")) return false;
+    if (!allowed(query, kQueryOrFragment)) return false;
     if (into) into->query = std::string(query);
     rest = rest.substr(0, question);
   }
@@ -166,7 +187,7 @@ bool URL::read(std::string_view text, Parts* into) {
       into->port = parsed.port;
     }
   }
-  if (!allowed(rest, ":@/")) return false;
+  if (!allowed(rest, kPath)) return false;
   if (!scheme && !hasHost) {
     // A relative path may not have ":" in its first segment (it would read as a scheme).
     auto firstSegment = rest.substr(0, rest.find('/'));

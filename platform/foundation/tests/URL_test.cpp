@@ -41,6 +41,19 @@ TEST(URLTest, StrictParseRefusesWhatRfc3986DoesNotAllow) {
     EXPECT_FALSE(URL::fromString(text)) << text;
     EXPECT_FALSE(URL::parses(text)) << text;
   }
+  // Each part takes the unreserved, the sub-delimiters and its own marks.
+  const char* valid[] = {
+      "https://u-._~!$&'()*+,;=:%41@h-1.x/p-._~!$&'()*+,;=:@/?q:@/?#f:@/?",
+      "https://[::1]/a%2Fb",
+      "mailto:a@b",
+  };
+  for (const char* text : valid) {
+    EXPECT_TRUE(URL::fromString(text)) << text;
+    EXPECT_TRUE(URL::parses(text)) << text;
+  }
+  for (const char* part : {"https://h/a?q#f^", "https://h/a?q^", "https://h/a^", "https://u^@h/", "https://h^/"}) {
+    EXPECT_FALSE(URL::parses(part)) << part;
+  }
 }
 
 TEST(URLTest, AHostReadsAlikeWhateverWasParsedBefore) {
