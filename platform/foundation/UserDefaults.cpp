@@ -1307,9 +1307,12 @@ UserDefaults::PackedList UserDefaults::packList(std::size_t count,
 }
 
 void UserDefaults::PackedDictionary::key(std::string_view key) {
-  if (count_++ > 0 && !(previous_ < key)) inOrder_ = false;
-  previous_ = key;
-  packBytes(key, *out_);
+  // The key before is compared where it was written.
+  if (count_++ > 0 && !(std::string_view(*out_).substr(previousAt_, previousSize_) < key)) inOrder_ = false;
+  packCount(key.size(), *out_);
+  previousAt_ = out_->size();
+  previousSize_ = key.size();
+  *out_ += key;
 }
 
 void UserDefaults::PackedDictionary::setString(std::string_view key, std::string_view value) {

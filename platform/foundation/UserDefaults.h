@@ -156,7 +156,9 @@ class UserDefaults {
     /// Packs the dictionary that `element(i, *this)` writes after what `out` holds.
     void pack(std::size_t i, const std::function<void(std::size_t, PackedDictionary&)>& element, std::string& out);
     std::string* out_ = nullptr;  ///< where the members go while one is packed
-    std::string previous_;
+    /// Where the last key given was written in `*out_`, and its length.
+    std::size_t previousAt_ = 0;
+    std::size_t previousSize_ = 0;
     std::size_t count_ = 0;
     bool inOrder_ = true;
   };
