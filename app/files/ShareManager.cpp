@@ -99,6 +99,7 @@ class ManagedItems {
       Entry& entry = entries_[at];
       const std::size_t first = byKey_.insert(keyHash(viewOf(entry.address), entry.share->username), at,
                                               [&](std::size_t other) { return sameKey(other, entry); });
+      entry.key = first;
       if (first == at) {
         entry.cursor = at;
       } else {
@@ -118,24 +119,36 @@ class ManagedItems {
     });
   }
 
-  /// The identifier of the key's first item not taken yet, now taken; none when every one is. It is
-  /// lent by the stored list.
-  std::optional<std::string_view> take(std::size_t key) {
+  /// The key of the entry `at` when it is that of `address` and `username`: kNone otherwise, also past
+  /// the last entry. (`keyOf` for a list that comes in the order it was stored, without a look in the
+  /// index.)
+  std::size_t keyAt(std::size_t at, const std::optional<std::string_view>& address, const UserName& username) const {
+    if (at >= entries_.size()) return kNone;
+    const Entry& entry = entries_[at];
+    return viewOf(entry.address) == address && entry.share->username == username ? entry.key : kNone;
+  }
+
+  /// The key's first entry whose item is not taken yet, its item now taken; kNone when every one is.
+  std::size_t take(std::size_t key) {
     std::size_t& at = entries_[key].cursor;
     for (; at != kNone; at = entries_[at].next) {
       if (taken_[entries_[at].item]) continue;
       taken_[entries_[at].item] = true;
-      const auto id = entries_[at].share->passwordId;
+      const std::size_t taken = at;
       at = entries_[at].next;
-      return id;
+      return taken;
     }
-    return std::nullopt;
+    return kNone;
   }
+
+  /// The password identifier of the entry `at`, lent by the stored list.
+  std::string_view idAt(std::size_t at) const { return *entries_[at].share->passwordId; }
 
  private:
   struct Entry {
     const Share::StoredForm* share;
     std::optional<std::string> address;
+    std::size_t key = kNone;     ///< its key: the key's first entry
     std::size_t next = kNone;    ///< the next entry of its key
     std::size_t item = kNone;    ///< the first entry of its password identifier
     std::size_t cursor = kNone;  ///< of a key's first entry: its first entry not passed yet
@@ -458,6 +471,9 @@ void ShareManager::merge(ShareList& serverShares, const std::vector<Share::Store
     byPath[std::string(share.path)].add(share);
   }
   managedItems.index();
+  // A list that comes in the order it was stored finds each share's key at the entry after the one
+  // taken last.
+  std::size_t expected = 0;
   for (auto& server : serverShares) {
     if (server->useSingleSignOn()) continue;
     if (server->passwordManaged()) {
@@ -465,10 +481,14 @@ void ShareManager::merge(ShareList& serverShares, const std::vector<Share::Store
       // already has, so that the keychain holds one item per share however often the list comes.
       const std::string address = server->connectionUrlString();
       const UserName user = viewOf(server->username());
-      auto key = managedItems.keyOf(address, user);
+      auto key = managedItems.keyAt(expected, address, user);
+      if (key == ManagedItems::kNone) key = managedItems.keyOf(address, user);
       if (key == ManagedItems::kNone && !parses(address)) key = managedItems.keyOf(std::nullopt, user);
       if (key == ManagedItems::kNone) continue;
-      if (const auto id = managedItems.take(key)) server->setPasswordId(std::string(*id));
+      const std::size_t taken = managedItems.take(key);
+      if (taken == ManagedItems::kNone) continue;
+      server->setPasswordId(std::string(managedItems.idAt(taken)));
+      expected = taken + 1;
       continue;
     }
     const bool byItsPath = !server->username() && server->path().find(kUserNamePlaceholder) != std::string::npos;
@@ -512,18 +532,34 @@ std::vector<std::string> ShareManager::droppedManagedItems(const std::vector<Sha
   const bool anyManaged = std::any_of(stored.begin(), stored.end(), hasManagedItem);
   if (!anyManaged) return {};
   const auto idOf = [&](std::size_t at) -> const std::string& { return *list[at]->passwordId(); };
-  PositionTable kept(list.size());
-  for (std::size_t at = 0; at < list.size(); ++at) {
-    if (!list[at]->passwordId()) continue;
-    kept.insert(std::hash<std::string_view>()(idOf(at)), at,
-                [&](std::size_t other) { return idOf(other) == idOf(at); });
-  }
+  // The list's names are indexed when one is not found where the list's order puts it: a list kept
+  // in its order needs no index.
+  std::optional<PositionTable> kept;
+  const auto indexed = [&]() -> const PositionTable& {
+    if (kept) return *kept;
+    kept.emplace(list.size());
+    for (std::size_t at = 0; at < list.size(); ++at) {
+      if (!list[at]->passwordId()) continue;
+      kept->insert(std::hash<std::string_view>()(idOf(at)), at,
+                   [&](std::size_t other) { return idOf(other) == idOf(at); });
+    }
+    return *kept;
+  };
   std::vector<std::string> dropped;
+  std::size_t expected = 0;  // behind the list's share that held the last name found
   for (const auto& share : stored) {
     if (!hasManagedItem(share)) continue;
     const std::string_view id = *share.passwordId;
-    const auto same = [&](std::size_t at) { return idOf(at) == id; };
-    if (kept.find(std::hash<std::string_view>()(id), same) == PositionTable::kNone) dropped.emplace_back(id);
+    std::size_t at = expected;
+    if (at >= list.size() || list[at]->passwordId() != id) {
+      const auto same = [&](std::size_t other) { return idOf(other) == id; };
+      at = indexed().find(std::hash<std::string_view>()(id), same);
+    }
+    if (at == PositionTable::kNone) {
+      dropped.emplace_back(id);
+    } else {
+      expected = at + 1;
+    }
   }
   return dropped;
 }

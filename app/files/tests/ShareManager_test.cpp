@@ -165,6 +165,68 @@ TEST_F(ShareManagerTest, ManagedPasswordsTakeEachStoredItemOnceInTheStoredOrder)
       ids, (std::vector<std::optional<std::string>>{"ID-1", "ID-2", std::nullopt, std::nullopt, "ID-3", std::nullopt}));
 }
 
+TEST_F(ShareManagerTest, ManagedPasswordsFindTheirItemsWhateverTheOrderOfTheList) {
+  // The stored list: two shares of one address and user, then three of their own.
+  const std::vector<std::pair<std::string, std::string>> storedShares{{"files.test/a", "ID-A1"},
+                                                                      {"files.test/a", "ID-A2"},
+                                                                      {"files.test/b", "ID-B"},
+                                                                      {"files.test/c", "ID-C"},
+                                                                      {"files.test/d", "ID-D"}};
+  struct Row {
+    std::string name;
+    std::vector<std::string> server;                // the paths the server sends, in its order
+    std::vector<std::optional<std::string>> items;  // the item each one takes
+  };
+  const std::vector<Row> rows{
+      {"as stored",
+       {"files.test/a", "files.test/a", "files.test/b", "files.test/c", "files.test/d"},
+       {"ID-A1", "ID-A2", "ID-B", "ID-C", "ID-D"}},
+      {"reversed",
+       {"files.test/d", "files.test/c", "files.test/b", "files.test/a", "files.test/a"},
+       {"ID-D", "ID-C", "ID-B", "ID-A1", "ID-A2"}},
+      {"a new one first",
+       {"files.test/new", "files.test/a", "files.test/a", "files.test/b", "files.test/c", "files.test/d"},
+       {std::nullopt, "ID-A1", "ID-A2", "ID-B", "ID-C", "ID-D"}},
+      {"some dropped", {"files.test/a", "files.test/c"}, {"ID-A1", "ID-C"}},
+      {"one more of a key than stored",
+       {"files.test/b", "files.test/a", "files.test/a", "files.test/a"},
+       {"ID-B", "ID-A1", "ID-A2", std::nullopt}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto& account : keychainAccounts()) {
+      KeychainAccessor::shared()->deletePasswordForAccount(account, std::string(kFilesKeychainService),
+                                                           std::string(filesAccessGroup));
+    }
+    ShareManager::ShareList earlier;
+    for (const auto& [path, id] : storedShares) {
+      earlier.push_back(storedManaged("https://" + path, "svc", id));
+      storePassword(id, "old-pw");
+    }
+    storeShares(earlier);
+    ShareManager::ShareList server;
+    for (const auto& path : row.server)
+      server.push_back(serverShare({ShareProtocol::webDAV, path, "svc", "pw", false}));
+    manager->load(ShareManager::ShareList(server));
+    pump();
+    std::set<std::string> taken;
+    for (std::size_t i = 0; i < server.size(); ++i) {
+      SCOPED_TRACE(row.server[i]);
+      if (row.items[i]) {
+        EXPECT_EQ(server[i]->passwordId(), row.items[i]);
+        taken.insert(*row.items[i]);
+      } else {
+        ASSERT_TRUE(server[i]->passwordId()) << "a share without a stored item takes a new one";
+        EXPECT_EQ(server[i]->passwordId()->rfind("ID-", 0), std::string::npos);
+        taken.insert(*server[i]->passwordId());
+      }
+    }
+    const auto accounts = keychainAccounts();
+    EXPECT_EQ(std::set<std::string>(accounts.begin(), accounts.end()), taken)
+        << "the items of the stored shares not sent again are deleted";
+  }
+}
+
 TEST_F(ShareManagerTest, AServerListReplacesTheUserSharesAndAnEmptyOneLeavesNone) {
   storeShares({userShare("h.test/a", "u"), userShare("h.test/b", "u"), userShare("h.test/c", "u")});
   manager->load(
