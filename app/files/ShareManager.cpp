@@ -57,8 +57,6 @@ std::optional<std::string> addressOf(std::string address) {
   return std::optional<std::string>(std::move(address));
 }
 
-bool parses(const std::string& address) { return platform::URL::parses(address); }
-
 using UserName = std::optional<std::string_view>;
 
 /// The stored shares of one address (or one path), in their order: how many, the first, and the first
@@ -97,8 +95,9 @@ class ManagedItems {
     taken_.assign(entries_.size(), false);
     for (std::size_t at = 0; at < entries_.size(); ++at) {
       Entry& entry = entries_[at];
-      const std::size_t first = byKey_.insert(keyHash(viewOf(entry.address), entry.share->username), at,
-                                              [&](std::size_t other) { return sameKey(other, entry); });
+      const std::size_t first =
+          byKey_.insert(keyHash(viewOf(entry.address), entry.share->username), at,
+                        [&](std::size_t other) { return hasKey(other, viewOf(entry.address), entry.share->username); });
       entry.key = first;
       if (first == at) {
         entry.cursor = at;
@@ -114,18 +113,14 @@ class ManagedItems {
 
   /// The key of `address` and `username`: kNone when no stored share has it.
   std::size_t keyOf(const std::optional<std::string_view>& address, const UserName& username) const {
-    return byKey_.find(keyHash(address, username), [&](std::size_t at) {
-      return viewOf(entries_[at].address) == address && entries_[at].share->username == username;
-    });
+    return byKey_.find(keyHash(address, username), [&](std::size_t at) { return hasKey(at, address, username); });
   }
 
   /// The key of the entry `at` when it is that of `address` and `username`: kNone otherwise, also past
   /// the last entry. (`keyOf` for a list that comes in the order it was stored, without a look in the
   /// index.)
   std::size_t keyAt(std::size_t at, const std::optional<std::string_view>& address, const UserName& username) const {
-    if (at >= entries_.size()) return kNone;
-    const Entry& entry = entries_[at];
-    return viewOf(entry.address) == address && entry.share->username == username ? entry.key : kNone;
+    return at < entries_.size() && hasKey(at, address, username) ? entries_[at].key : kNone;
   }
 
   /// The key's first entry whose item is not taken yet, its item now taken; kNone when every one is.
@@ -159,8 +154,8 @@ class ManagedItems {
                              const std::optional<std::string_view>& user) {
     return PositionTable::hashOf(address) * 31 + PositionTable::hashOf(user);
   }
-  bool sameKey(std::size_t at, const Entry& entry) const {
-    return entries_[at].address == entry.address && entries_[at].share->username == entry.share->username;
+  bool hasKey(std::size_t at, const std::optional<std::string_view>& address, const UserName& username) const {
+    return viewOf(entries_[at].address) == address && entries_[at].share->username == username;
   }
 
   std::vector<Entry> entries_;
@@ -483,7 +478,7 @@ void ShareManager::merge(ShareList& serverShares, const std::vector<Share::Store
       const UserName user = viewOf(server->username());
       auto key = managedItems.keyAt(expected, address, user);
       if (key == ManagedItems::kNone) key = managedItems.keyOf(address, user);
-      if (key == ManagedItems::kNone && !parses(address)) key = managedItems.keyOf(std::nullopt, user);
+      if (key == ManagedItems::kNone && !platform::URL::parses(address)) key = managedItems.keyOf(std::nullopt, user);
       if (key == ManagedItems::kNone) continue;
       const std::size_t taken = managedItems.take(key);
       if (taken == ManagedItems::kNone) continue;
@@ -499,7 +494,7 @@ void ShareManager::merge(ShareList& serverShares, const std::vector<Share::Store
     } else {
       const std::string address = server->connectionUrlString();
       auto it = byAddress.find(address);
-      if (it == byAddress.end() && !parses(address)) it = byAddress.find(std::nullopt);
+      if (it == byAddress.end() && !platform::URL::parses(address)) it = byAddress.find(std::nullopt);
       if (it != byAddress.end()) candidates = &it->second;
     }
     if (server->username()) {
