@@ -452,18 +452,18 @@ void ActiveLessonViewController::loadStudentNames() {
   std::set<std::string> uuids;
   for (const auto& [uuid, state] : activeLesson_->lesson->students()) uuids.insert(uuid);
   // The names belong to the lesson they were asked for, also when the classroom went meanwhile.
-  const bool hasStudents = !uuids.empty();
-  brenvoldkit::UserGroupApi::retrieve(
-      uuids, postingTo<std::vector<brenvoldkit::UserGroupInfo>>(
-                 mainQueue(), user(), [weak = std::weak_ptr(self()), active = activeLesson_, hasStudents](auto infos) {
-                   // The lookup answers an empty list when it failed (refused, or too large to
-                   // send): the classroom says so rather than showing no students.
-                   if (infos.empty() && hasStudents) {
+  brenvoldkit::UserGroupApi::retrieveResults(
+      uuids, postingTo<brenvoldkit::Result<std::vector<brenvoldkit::UserGroupInfo>>>(
+                 mainQueue(), user(), [weak = std::weak_ptr(self()), active = activeLesson_](auto answer) {
+                   // A lookup that failed (refused, or too large to send) is told; an empty answer
+                   // is a classroom without names.
+                   if (!answer) {
                      if (auto classroom = weak.lock()) {
                        showAlert(classroom->self(), "Failed to reload lesson", "Please try again");
                      }
                      return;
                    }
+                   auto infos = std::move(answer).value();
                    const auto nameOf = [](const brenvoldkit::UserGroupInfo& info) {
                      return info.name ? std::string_view(*info.name) : std::string_view();
                    };

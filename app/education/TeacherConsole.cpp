@@ -6,7 +6,6 @@
 #include <numeric>
 #include <set>
 #include <string_view>
-#include <unordered_set>
 
 #include "app/education/PostingTo.h"
 #include "kit/accounts/SettingApi.h"
@@ -202,14 +201,9 @@ void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, 
 }
 
 void TeacherConsole::storeTemplates(std::vector<LessonTemplate> templates, const std::vector<UserGroupInfo>& owners) {
-  // Only the owners asked for are kept: an answer naming others fills no cache.
-  std::unordered_set<std::string_view> asked;
-  asked.reserve(templates.size());
-  for (const auto& t : templates) {
-    if (t.ownerUuid()) asked.insert(*t.ownerUuid());
-  }
+  // Every answered user with a uuid is kept: a later refresh finds its owner without asking again.
   for (const auto& info : owners) {
-    if (info.uuid && asked.contains(*info.uuid)) ownerCache_[*info.uuid] = ownerRecord(info);
+    if (info.uuid) ownerCache_[*info.uuid] = ownerRecord(info);
   }
   for (auto& t : templates) {
     if (!t.ownerUuid()) continue;

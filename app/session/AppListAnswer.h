@@ -142,7 +142,8 @@ struct AppListApp {
   std::optional<OlderText> internalName;
   std::optional<OlderInt> ratingCount;
   std::optional<OlderFloat> rating;
-  std::optional<OlderList<OlderObject<AppListCategory>>> categories;
+  /// Null is a list of one element that is no category: the app is in none, not "Without category".
+  OlderNullableList<OlderObject<AppListCategory>> categories;
   std::optional<OlderArrayTree> allowedAppOperations;
   std::optional<OlderTree> acl;
   /// Read one at a time as they are handed over: of a long answer the app keeps where they stand.

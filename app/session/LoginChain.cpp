@@ -175,10 +175,11 @@ void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
 void LoginChain::userLoaded(std::shared_ptr<UserModel> user, const platform::ErrorPtr& error) {
   platform::RunLoop::assertMainThread();
   if (!user && loginDelegate_) {
-    // As for a failed app list: nothing of a login that did not finish stays.
-    stepFailure_ = error;
-    owner_.leave();
-    return;
+    // The chain goes on without the user's rights; the notice says why the session then offers less.
+    std::string text = "Your account's details could not be loaded.";
+    if (error) text += " " + error->localizedDescription();
+    NotificationView::notifyWithText(text + " What needs your account's rights is missing until you log in again.",
+                                     8.0);
   }
   models_->setUserModel(std::move(user));
   if (newer_->isEnrolled()) {

@@ -120,8 +120,8 @@ class LoginChain : public LoginHandlerDelegate,
   void loginSucceded() override;
   void loginFailedWithResponse(std::shared_ptr<URLConnection> connection) override;
   void settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) override;
-  /// Without the user (the current authorization failed) a waiting login fails and says why: its
-  /// store, rights and organisation are not known.
+  /// Without the user (the current authorization failed) the chain goes on with no rights; a waiting
+  /// login is told once why its store holds less.
   void userLoaded(std::shared_ptr<UserModel> user, const platform::ErrorPtr& error) override;
   void loadTeacherCourses();
   void loadReviewWorkflow();
@@ -155,8 +155,7 @@ class LoginChain : public LoginHandlerDelegate,
   std::shared_ptr<LoadUnboundedDeviceHandler> loadUnboundedDevicesHandler_;
   std::shared_ptr<LoadReviewWorkflowHandler> loadReviewWorkflowHandler_;
   bool userHasLoggedOut_ = false;
-  /// Why a step of this login's chain failed (the current authorization, the app list), where that
-  /// is known.
+  /// Why this login's app list failed, where that is known.
   platform::ErrorPtr stepFailure_;
 };
 

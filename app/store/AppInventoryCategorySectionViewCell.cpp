@@ -72,13 +72,6 @@ void AppInventoryCategorySectionViewCell::show(std::optional<std::string> catego
   if (collectionView) collectionView->reloadData();
 }
 
-AppInventoryViewControllerDataSource::InstallDeadlines& AppInventoryCategorySectionViewCell::installingApplications() {
-  // The page outlives the call: it owns the grid that shows this row.
-  if (const auto page = std::dynamic_pointer_cast<AppInventoryViewControllerDataSource>(actionPage()))
-    return page->installingApplications();
-  return installing_;
-}
-
 bool AppInventoryCategorySectionViewCell::imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) {
   iconLoaded(image, url);
   return true;

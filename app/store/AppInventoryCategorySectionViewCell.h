@@ -42,9 +42,8 @@ class AppInventoryCategorySectionViewCell : public platform::ui::CollectionViewC
   std::weak_ptr<AppInventoryListPage> containingAppInventoryViewController;
 
   // AppInventoryViewControllerDataSource
-  /// The containing page's: the page rebuilds its rows as it reloads, and one app may sit in two rows,
-  /// so a row keeps no deadlines of its own while it has a page.
-  InstallDeadlines& installingApplications() override;
+  /// The row's own, apart from the page's: they stay with the row as it shows other categories.
+  InstallDeadlines& installingApplications() override { return installing_; }
   const std::vector<std::shared_ptr<AppVersionModel>>& applications() const override { return rowApplications; }
   std::shared_ptr<platform::ui::CollectionView> tilesCollectionView() const override { return collectionView; }
   std::shared_ptr<AppInventoryListPage> actionPage() const override {

@@ -381,8 +381,8 @@ void AppInventoryViewController::reloadApplications(const std::optional<std::str
   showReviewStepStrip(listType_ == AppInventoryListType::review && list->reviewApplications().entries().size() > 1);
   applications_ = filteredApplications(sourceApplications(), searchText);
   groupByCategory();
-  // The install deadlines stay: a reload while device management installs (the device's record
-  // answering) would otherwise stop the tiles' spinners. An entry goes when its tile stops spinning.
+  // A tile that still installs notes its deadline again as the sections reload.
+  installingApplications_.clear();
   updateEmptyState();
   updateSections();
 }
@@ -569,13 +569,20 @@ void AppInventoryViewController::installedAppsLoaded() {
 
 void AppInventoryViewController::applicationActionTypeChanged(const AppVersionModel& version) {
   // Told while the install runs: its tiles spin from now on, also those drawn only after the answer
-  // came (a category row is drawn anew with the list, after the tap's own screen).
-  if (session_ && session_->isInstallingApp(version))
-    noteInstalling(std::const_pointer_cast<AppVersionModel>(version.shared_from_this()));
+  // came (a category row is drawn anew with the list, after the tap's own screen). Each row that
+  // shows the version notes it in its own deadlines.
+  const bool installing = session_ && session_->isInstallingApp(version);
+  const auto held = std::const_pointer_cast<AppVersionModel>(version.shared_from_this());
+  if (installing) noteInstalling(held);
   reloadTiles(version);
   if (!collectionView_) return;
   for (const auto& cell : collectionView_->visibleCells()) {
-    if (auto* row = dynamic_cast<AppInventoryCategorySectionViewCell*>(cell.get())) row->reloadTiles(version);
+    auto* row = dynamic_cast<AppInventoryCategorySectionViewCell*>(cell.get());
+    if (!row) continue;
+    if (installing && std::ranges::any_of(row->applications(),
+                                          [&](const auto& shown) { return shown && shown->uuid() == version.uuid(); }))
+      row->noteInstalling(held);
+    row->reloadTiles(version);
   }
 }
 

@@ -169,11 +169,7 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
   }
   const auto page = actionPage();
   const auto main = page ? page->action(0, *version) : std::nullopt;
-  // While the deployment's answer is handled the version may offer no action at all: no sign yet
-  // that the app is there, unless the device reports it installed.
-  const bool stillInstall =
-      (main ? main->first == ActionType::install : version->detectInstallationStatus() != kStatusInstalled) &&
-      version->type() != "PUBLIC";
+  const bool stillInstall = main && main->first == ActionType::install && version->type() != "PUBLIC";
   if (stillInstall && deadline->second >= mainLoopNow()) {
     spin();
     // Holds the data source and the version until it runs, or until the user leaves.

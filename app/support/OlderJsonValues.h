@@ -239,6 +239,15 @@ struct OlderList {
   }
 };
 
+/// getArrayFromJson's reading of a member where null is a present value: it gives a list of that
+/// one element (which makes none of a list of objects); only a missing member is absent.
+template <class T>
+struct OlderNullableList : std::optional<OlderList<T>> {
+  static constexpr bool readsNull = true;
+  using std::optional<OlderList<T>>::optional;
+  using std::optional<OlderList<T>>::operator=;
+};
+
 /// getArrayFromJson's reading, each element read as T only when `forEach` hands it over: of the
 /// view's road the list keeps where its elements stand in the answer, so that it costs a view per
 /// element whatever the elements hold, and a record is made of one element at a time. Handed over

@@ -12,13 +12,18 @@ namespace brenvoldkit {
 namespace sr = security_request;
 
 void UserGroupApi::retrieve(const std::set<std::string>& roleUuids, Completion completion) {
-  auto finish = [completion = std::move(completion)](std::vector<UserGroupInfo> list) {
-    if (completion) completion(std::move(list));
-  };
+  retrieveResults(roleUuids, valueOrEmpty([completion = std::move(completion)](std::vector<UserGroupInfo> list) {
+                    if (completion) completion(std::move(list));
+                  }));
+}
+
+void UserGroupApi::retrieveResults(const std::set<std::string>& roleUuids,
+                                   BrenvoldApi::Completion<std::vector<UserGroupInfo>> completion) {
   auto dependencies = RequestDependencies::read();
-  auto components = sr::serverComponents(dependencies, std::string(BrenvoldApi::kApiPrefix) + "/usergroup");
+  const auto path = std::string(BrenvoldApi::kApiPrefix) + "/usergroup";
+  auto components = sr::serverComponents(dependencies, path);
   auto url = components ? components->url() : std::nullopt;
-  if (!url) return finish({});
+  if (!url) return completion(Result<std::vector<UserGroupInfo>>::failure(ApiError::invalidEndpoint(path)));
   // The body {"values":[...]}, written from the set one uuid at a time: a lesson's students may be
   // many, and a copy of them, their tree and its text would be held at once.
   platform::Data body = platform::dataFromString(R"({"values":[)");
@@ -31,7 +36,7 @@ void UserGroupApi::retrieve(const std::set<std::string>& roleUuids, Completion c
   }
   platform::appendBytes(body, "]}", 2);
   sendRequest(dependencies, {.url = *url, .method = "POST", .upload = std::move(body), .bounds = kListAnswer},
-              answering(&deserializeResponseResults<UserGroupInfo>, valueOrEmpty(finish)));
+              answering(&deserializeResponseResults<UserGroupInfo>, std::move(completion)));
 }
 
 }  // namespace brenvoldkit

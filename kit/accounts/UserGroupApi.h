@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/accounts/UserGroupInfo.h"
+#include "kit/core/BrenvoldApi.h"
 
 namespace brenvoldkit {
 
@@ -21,6 +22,10 @@ class UserGroupApi {
   /// or the body is no envelope of these records. It runs at once on the caller's thread when
   /// nothing could be sent, else on the session's queue.
   static void retrieve(const std::set<std::string>& roleUuids, Completion completion = {});
+  /// The same request, for a caller that tells a failed lookup from an empty answer: the results,
+  /// or the error of the cases above.
+  static void retrieveResults(const std::set<std::string>& roleUuids,
+                              BrenvoldApi::Completion<std::vector<UserGroupInfo>> completion);
 };
 
 }  // namespace brenvoldkit

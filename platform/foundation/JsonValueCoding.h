@@ -469,6 +469,11 @@ concept OptionalMember = requires(O& o, const O& c) {
   o = std::declval<typename O::value_type>();
 };
 
+/// An optional member whose value reads null as a value of its own (`static constexpr bool
+/// readsNull = true`); for any other, null is absent.
+template <class O>
+concept NullReadingMember = OptionalMember<O> && requires { requires O::readsNull; };
+
 /// Reads the members of one JSON object. The first failure is kept and later reads do nothing,
 /// so a decoder reads every field and then returns `finish(record)`.
 class JsonObjectReader {
@@ -502,7 +507,7 @@ class JsonObjectReader {
   JsonObjectReader& optional(std::string_view key, O& out) {
     if (!ok()) return *this;
     const Json* member = find(key);
-    if (!member || member->is_null()) {
+    if (!member || (member->is_null() && !NullReadingMember<O>)) {
       out.reset();
       return *this;
     }

@@ -364,7 +364,7 @@ bool readView(const JsonView& view, T& out) {
       return false;
     }
   } else if constexpr (OptionalMember<T>) {
-    if (view.isNull()) {
+    if (view.isNull() && !NullReadingMember<T>) {
       out.reset();
       return true;
     }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "EducationTestSupport.h"
@@ -288,16 +290,24 @@ TEST_F(TeacherConsoleTest, OwnersComeFromTheOwnerLookupOnly) {
   EXPECT_EQ(names(console->allLessonTemplates()), (std::vector<std::string>{"Chemistry"}));
 }
 
-TEST_F(TeacherConsoleTest, AnOwnerAnswerNamingOthersCachesOnlyTheOwnersAskedFor) {
+TEST_F(TeacherConsoleTest, EveryAnsweredOwnerIsCachedAndALaterRefreshFindsItWithoutAsking) {
   routeTemplates(kTemplates);
-  routeOwners(R"([{"uuid":"u-8","name":"Not asked"},{"uuid":"u-1","name":"Una"},{"uuid":"u-9","name":"Nor this"}])");
+  routeOwners(R"([{"uuid":"u-8","name":"Also answered"},{"uuid":"u-1","name":"Una"},{"name":"No uuid"}])");
   auto console = TeacherConsole::make(port);
   reloadTemplates(console);
   platform::RunLoop::main().runUntilIdle();
   std::vector<std::string> cached;
   for (const auto& [uuid, user] : console->ownerCache()) cached.push_back(uuid);
-  EXPECT_EQ(cached, std::vector<std::string>{"u-1"});
+  std::sort(cached.begin(), cached.end());
+  EXPECT_EQ(cached, (std::vector<std::string>{"u-1", "u-8"}));
   EXPECT_EQ(ownerNames(console->allLessonTemplates()), (std::vector<std::string>{"-", "Una", "-", "-"}));
+
+  // A template that now names that user as its owner takes it from the cache: the lookup would fail.
+  server.route("POST", api("/usergroup"), FakeResponse::json("{}", 503));
+  const auto refreshed = await<std::optional<LessonTemplate>>(
+      [&](auto done) { console->refreshLessonTemplate(lessonTemplate("t-b", "Biology", "u-8"), done); });
+  ASSERT_TRUE(refreshed);
+  EXPECT_EQ(refreshed->owner()->name, "Also answered");
 }
 
 TEST_F(TeacherConsoleTest, RefreshedTemplateTakesItsPlaceOrNothingIsStored) {

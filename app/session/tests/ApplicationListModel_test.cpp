@@ -16,6 +16,7 @@ namespace {
 
 using Json = nlohmann::json;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using Versions = ApplicationListModel::Versions;
 
 // Three apps: "Maps" released twice and in review at step s1; "Notes" released, in development
@@ -411,7 +412,7 @@ TEST_F(AppListDecodingTest, TheFieldListsGiveWhatTheOlderRoadGave) {
         "expirationDate":18446744073709551615}]}]})"},
       {"nulls",
        R"({"results":[{"uuid":null,"type":null,"defaultName":null,"internalName":null,"rating":null,"ratingCount":null,
-        "allowedAppOperations":null,"acl":null,"versions":[{"uuid":null,"releaseStatus":null,"versionName":null,
+        "categories":null,"allowedAppOperations":null,"acl":null,"versions":[{"uuid":null,"releaseStatus":null,"versionName":null,
         "versionCode":null,"name":null,"internalName":null,"description":null,"link":null,"downloadCount":null,
         "rating":null,"releaseDate":null,"modificationDate":null,"creationDate":null,"bundleInfo":null,
         "icon":null,"screenshots":null,"constraints":null,"file":{"size":null,"link":null},"workflowStep":null}]},
@@ -456,8 +457,8 @@ TEST_F(AppListDecodingTest, TheFieldListsGiveWhatTheOlderRoadGave) {
   EXPECT_EQ(ApplicationListModel::versionsOfAnswer(large, session_)->size(), 3000u);
 }
 
-// Where the older road read a null or a non-object element as a version, or a null list as a list
-// holding null, the field lists read it as absent.
+// Where the older road read a null or a non-object element as a version, or a null version list as
+// a list holding null, the field lists read it as absent.
 TEST_F(AppListDecodingTest, ANullOrNonObjectVersionMakesNoVersion) {
   const std::vector<std::pair<const char*, std::size_t>> phantoms = {
       {R"({"results":[{"uuid":"a","versions":null}]})", 1},
@@ -469,11 +470,12 @@ TEST_F(AppListDecodingTest, ANullOrNonObjectVersionMakesNoVersion) {
   }
   const char* nullLists = R"({"results":[{"uuid":"a","categories":null,"versions":[{"uuid":"v","platforms":null}]}]})";
   const auto older = olderRoadVersions(nullLists, session_)->front();
-  // The null in the list is no object and makes no category, as no list.
-  EXPECT_THAT(older->categories(), ElementsAre(localizedStringForKey("Without category")));
+  // Null categories are a list holding null, which is no object: the app is in no category, not
+  // filed under "Without category".
+  EXPECT_THAT(older->categories(), IsEmpty());
   EXPECT_EQ(older->platforms(), Json::array({nullptr}));
   const auto read = ApplicationListModel::versionsOfAnswer(nullLists, session_)->front();
-  EXPECT_THAT(read->categories(), ElementsAre(localizedStringForKey("Without category")));
+  EXPECT_THAT(read->categories(), IsEmpty());
   EXPECT_FALSE(read->platforms());
 }
 

@@ -102,13 +102,12 @@ TEST_F(LoginChainTest, SingleSignOnCookiesStartTheChainAndASecondReportStartsNoS
   EXPECT_TRUE(manager->models().userModel()->isReviewer());
 }
 
-TEST_F(LoginChainTest, OnlyTheLoginTheUserAndTheAppListFailTheLoginAndEachLoginIsAnsweredOnce) {
-  // A failed settings or review-workflow load hands on none and the chain goes on; a failed login
-  // request, current user (without whom the session has no rights) or app list fails the login and
-  // keeps nothing of it.
+TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnsweredOnce) {
+  // A failed settings, current-user or review-workflow load hands on none and the chain goes on; a
+  // failed login request or app list fails the login and keeps nothing of it.
   const std::vector<std::pair<std::string, bool>> steps = {{"POST /vizaz/security/rest/auth/login", false},
                                                            {"GET /brenvold/api/v1/settings", true},
-                                                           {"GET /vizaz/system/security/currentAuthorization", false},
+                                                           {"GET /vizaz/system/security/currentAuthorization", true},
                                                            {"GET /brenvold/api/v1/workflows", true},
                                                            {"GET /brenvold/api/v1/apps", false}};
   const std::vector<std::string> faults = {"status=500@", "status=403@", "malformed@", "drop@"};

@@ -54,10 +54,9 @@ struct OlderRoadVersion : AppVersionModel {
     app.bundleId = JsonHelper::getStringFromJson(a, "internalName");
     app.ratingCount = JsonHelper::getIntFromJson(a, "ratingCount");
     app.rating = roundedToHalf(JsonHelper::getFloatFromJson(a, "rating"));
-    // A list with elements of any kind gives the names of its objects (maybe none); a null list is
-    // none, where the older road made it a list holding null.
-    const bool nullList = a.is_object() && a.contains("categories") && a["categories"].is_null();
-    const auto categories = nullList ? std::nullopt : JsonHelper::getArrayFromJson(a, "categories");
+    // A list with elements of any kind gives the names of its objects (maybe none): null is a
+    // list holding null.
+    const auto categories = JsonHelper::getArrayFromJson(a, "categories");
     if (categories && !categories->empty()) {
       for (const auto& category : *categories) {
         if (!category.is_object()) continue;

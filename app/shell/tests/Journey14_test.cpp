@@ -101,6 +101,26 @@ TEST_F(StoreJourneyTest, SearchesNarrowsInstallsAndRequestsAPublicApp) {
   EXPECT_EQ(apps[0].value("version", ""), "1.2");
 }
 
+TEST_F(StoreJourneyTest, AReloadOfTheListStopsTheSpinnerOfAnInstallTheDeviceHasNotReported) {
+  // The device's record cannot be read, so nothing reports the app installed; the tile spins on its
+  // deadline until the list is reloaded.
+  server->addFault(*demo::FaultRule::parse("status=500@GET /brenvold/api/v1/devices/.*/installedApps"));
+  start(kTablet);
+  ASSERT_EQ(send("tap Agree\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"
+                 "type Password demo-emma-2024\\n\nmenu\nselect 1.1\ntap Categories\n"
+                 "tap Group apps by category\nback\ntype Search Lib\nexpect Label #appName \"Library\"\n"
+                 "tap Install\nwait 3\n"),
+            0)
+      << out.str();
+  const std::string installing = libraryTile(screenAfter("wait 3"));
+  ASSERT_TRUE(printed(installing, "ActivityIndicator #installSpinner animating")) << installing;
+  ASSERT_EQ(send("scroll up\nwait 3\n"), 0) << out.str();
+  const std::string reloaded = libraryTile(out.str().substr(out.str().rfind("\n> ") + 1));
+  EXPECT_FALSE(printed(reloaded, "installSpinner animating")) << reloaded;
+  EXPECT_TRUE(printed(reloaded, "Button #action")) << reloaded;
+  quit();
+}
+
 TEST_F(StoreJourneyTest, AnInstallFromACategoryRowSpinsEveryTileOfTheApp) {
   start(kTablet);
   ASSERT_EQ(send("tap Agree\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"

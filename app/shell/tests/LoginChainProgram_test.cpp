@@ -5,11 +5,13 @@
 
 #include <set>
 
+#include "app/session/ApplicationDownloadHandler.h"
 #include "app/session/SessionNotifications.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ShortcutItemHelper.h"
 #include "app/shell/tests/EmployeeJourneyFixture.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PercentEncoding.h"
 #include "platform/testing/RecordingListener.h"
 
 namespace brenvold::testing {
@@ -43,28 +45,45 @@ class LoginChainProgramTest : public EmployeeJourneyFixture {
   }
 };
 
-TEST_F(LoginChainProgramTest, SettingsAndReviewWorkflowFailingButAnAppListArrivingSignsIn) {
+TEST_F(LoginChainProgramTest, EveryLoadButTheAppListFailingStillSignsInWithoutThoseModels) {
+  // Settings refused, the current user no JSON, the enrolment lookup broken off and the workflows
+  // not found: each step hands on none and the chain goes on to the app list.
   keepDeviceUnenrolled();
-  fail("GET /brenvold/api/v1/settings");
-  fail("GET /brenvold/api/v1/workflows");
+  for (const char* rule :
+       {"status=500@GET /brenvold/api/v1/settings", "malformed@GET /vizaz/system/security/currentAuthorization",
+        "drop@GET /brenvold/api/v1/devices/unbounded", "status=404@GET /brenvold/api/v1/workflows"})
+    server->addFault(*demo::FaultRule::parse(rule));
   start();
-  ASSERT_EQ(send(kChainPasswordLogin + "expect-not Login failed\nexpect-not Loading Apps has failed\n"), 0)
+  ASSERT_EQ(send(kChainPasswordLogin + "expect Your account's details could not be loaded.\n"
+                                       "expect NavigationBar [\"Menu\"]\n"
+                                       "expect-not Login failed\nexpect-not Loading Apps has failed\n"),
+            0)
       << out.str();
 
   // Each load was asked once and failed; the login went on to the app list and ended well.
-  for (const char* request : {"GET /brenvold/api/v1/settings", "GET /brenvold/api/v1/workflows"}) {
+  for (const char* request : {"GET /brenvold/api/v1/settings", "GET /vizaz/system/security/currentAuthorization",
+                              "GET /brenvold/api/v1/devices/unbounded", "GET /brenvold/api/v1/workflows"}) {
     EXPECT_EQ(log.count(request), 1u) << request;
   }
   EXPECT_EQ(log.count("GET /brenvold/api/v1/apps"), 1u);
+  EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/logout"), 0u);
   const std::string signedIn = screenAfter("type Password ********\\n");
   EXPECT_FALSE(printed(signedIn, "placeholder=\"Password\"")) << signedIn;
   ASSERT_TRUE(coordinator());
   EXPECT_TRUE(coordinator()->chain().isLoggedIn());
   EXPECT_TRUE(coordinator()->models().applicationList());
-  // The session lacks what did not load.
+  // The session lacks what did not load: without the user, the app list asks for released
+  // versions only.
   EXPECT_FALSE(coordinator()->models().serverSettings());
+  EXPECT_FALSE(coordinator()->models().userModel());
   EXPECT_FALSE(coordinator()->models().reviewWorkflowModel());
   EXPECT_FALSE(coordinator()->chain().loginDelegate());
+  const auto filter = platform::percentDecode(
+                          ApplicationDownloadHandler::applicationsFilterFor(coordinator()->user()->catalogSession()))
+                          .value_or("");
+  EXPECT_NE(filter.find(R"({"fieldName":"versions.releaseStatus","type":"stringEnum","values":["RELEASE"]})"),
+            std::string::npos)
+      << filter;
   quit();
 }
 

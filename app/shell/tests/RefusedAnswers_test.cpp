@@ -3,6 +3,8 @@
 // screen that waited for them stops waiting and tells the user what failed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,19 +37,23 @@ class RefusedAnswersProgramTest : public TeacherJourneyFixture {
   }
 };
 
-TEST_F(RefusedAnswersProgramTest, AFailedCurrentAuthorizationEndsTheLoginSayingWhy) {
+TEST_F(RefusedAnswersProgramTest, AFailedCurrentAuthorizationSignsInWithoutRightsAndSaysWhy) {
   for (const auto& rule : failures(kCurrentAuthorization, brenvoldkit::kRecordAnswer.answerBytes)) {
     SCOPED_TRACE(rule);
     server->clearFaults();
     keepDeviceUnenrolled();
     fault(rule);
     start();
-    // Without the user's roles and organisation the session would show only the shares: the login
-    // fails with the login's own text instead, and the login screen stays.
-    ASSERT_EQ(signIn("sam.student") == 0 ? send("expect Login failed: \nexpect-not Configure Single Sign On\n") : 1, 0)
+    // The chain goes on without the user's roles (every right reads as no: the store is not
+    // offered), and a notice says why.
+    ASSERT_EQ(signIn("sam.student") == 0 ? send("expect Your account's details could not be loaded.\n"
+                                                "expect NavigationBar [\"Menu\"]\nexpect-not Login failed\n")
+                                         : 1,
+              0)
         << out.str();
-    EXPECT_FALSE(coordinator()->chain().isLoggedIn());
+    EXPECT_TRUE(coordinator()->chain().isLoggedIn());
     EXPECT_FALSE(coordinator()->models().userModel());
+    EXPECT_TRUE(coordinator()->models().applicationList());
     quit();
   }
 }
@@ -97,6 +103,22 @@ TEST_F(RefusedAnswersProgramTest, AClassroomWhoseStudentsCannotBeLookedUpSaysSo)
   ASSERT_EQ(signIn("tara.teacher") == 0 ? send("expect Start lesson\nexpect Failed to reload lesson\n") : 1, 0)
       << out.str();
   quit();
+}
+
+TEST_F(RefusedAnswersProgramTest, AClassroomWhoseStudentsLookupAnswersNoneShowsNoStudentsWithoutAnAlert) {
+  // An empty answer is an answer: the classroom has no names to show, and nothing failed.
+  const auto file = dataHome().parent_path() / (dataHome().filename().string() + "-answer.json");
+  std::ofstream(file, std::ios::binary) << R"({"results":[]})";
+  fault("body=" + file.string() + "@POST /brenvold/api/v1/usergroup");
+  startTablet();
+  ASSERT_EQ(signIn("tara.teacher") == 0 ? send("expect Start lesson\nexpect-not Failed to reload lesson\n"
+                                               "expect-not Sofia\nexpect-not Alert\n")
+                                        : 1,
+            0)
+      << out.str();
+  EXPECT_GE(log.count("POST /brenvold/api/v1/usergroup"), 1u) << "the lookup was answered";
+  quit();
+  std::filesystem::remove(file);
 }
 
 TEST_F(RefusedAnswersProgramTest, StoreDetailsThatDoNotComeStopTheTileAndSaySo) {

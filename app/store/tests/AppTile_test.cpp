@@ -248,7 +248,7 @@ TEST_F(InstallSpinnerTest, KeepsSpinningForSixtySecondsAfterTheLastReportWhileIn
   EXPECT_EQ(page->grid->updates().size(), reloads);  // the re-test ended
 }
 
-TEST_F(InstallSpinnerTest, StopsAtOnceWhenInstallIsNoLongerTheMainActionOrTheAppIsPublic) {
+TEST_F(InstallSpinnerTest, StopsAtOnceWhenInstallIsNoLongerTheMainActionOrThereIsNoneOrTheAppIsPublic) {
   auto version = makeVersion("RELEASE", {A::install});
   session->installing.insert(version.get());
   showOne(version);
@@ -262,6 +262,15 @@ TEST_F(InstallSpinnerTest, StopsAtOnceWhenInstallIsNoLongerTheMainActionOrTheApp
   auto tile = page->tileAt(0);
   EXPECT_FALSE(tile->installActivityIndicator->isAnimating());
   EXPECT_EQ(tile->actionButton->titleForState(CS::normal), "Open");
+  EXPECT_TRUE(page->deadlines.empty());
+
+  // A version that offers no action at all: nothing says the install still runs.
+  auto bare = makeVersion("RELEASE", {});
+  session->installing.insert(bare.get());
+  EXPECT_TRUE(spinning(showOne(bare)));
+  session->installing.clear();
+  page->grid->reloadData();
+  EXPECT_FALSE(page->tileAt(0)->installActivityIndicator->isAnimating());
   EXPECT_TRUE(page->deadlines.empty());
 
   auto store = makeVersion("RELEASE", {A::install}, "PUBLIC");

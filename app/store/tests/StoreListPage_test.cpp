@@ -346,6 +346,72 @@ TEST_F(StoreListPageTest, AGroupedGridShowsAnInstallInTheCategoryRowAndItsEndInE
   EXPECT_EQ(tile()->actionButton->titleForState(platform::ui::ControlState::disabled), "Installed");
 }
 
+TEST_F(StoreListPageTest, AReloadEndsThePagesInstallSpinnersAndARowSpinsOnItsOwnDeadlines) {
+  // The version's change told as it is, its actions kept (still Install).
+  const auto told = [](const std::shared_ptr<AppVersionModel>& version) {
+    platform::NotificationCenter::defaultCenter().post(AppVersionModel::kActionTypeChangedNotification, version.get());
+  };
+  // Flat: an install reported and then no longer, its main action still Install, spins on its
+  // deadline until the list reloads.
+  defaults->setBool(false, "groupAppsByCategory");
+  auto flat = page();
+  auto& grid = *flat->collectionView();
+  grid.setFrame(platform::ui::Rect(0, 0, 375, 1200));
+  const auto maps = flat->applications().at(0);
+  const auto flatTile = [&] {
+    grid.layoutIfNeeded();
+    return std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(grid.cellForItem({1, 0}));
+  };
+  ASSERT_TRUE(flatTile());
+  ASSERT_EQ(flatTile()->app(), maps);
+  ActionTypes install;
+  install.set(ActionType::install, "Install");
+  maps->setActionTypes(install);
+  flat->performAction(ActionType::install, maps);
+  session->markInstallingApp(maps, true);
+  told(maps);
+  session->markInstallingApp(maps, false);
+  told(maps);
+  EXPECT_TRUE(flatTile()->installActivityIndicator->isAnimating());
+  EXPECT_EQ(flat->installingApplications().count(*maps->uuid()), 1u);
+  flat->reloadApplications(std::nullopt, true);
+  EXPECT_TRUE(flat->installingApplications().empty());
+  EXPECT_FALSE(flatTile()->installActivityIndicator->isAnimating());
+
+  // Grouped: a row's tile spins on its row's own deadlines, apart from the page's.
+  defaults->setBool(true, "groupAppsByCategory");
+  auto grouped = page();
+  auto& rows = *grouped->collectionView();
+  rows.setFrame(platform::ui::Rect(0, 0, 375, 1200));
+  const int notesRow = rows.numberOfSections() - 1;
+  const auto notes = grouped->appsInCategory("tools").at(0);
+  const auto row = [&] {
+    rows.layoutIfNeeded();
+    return std::dynamic_pointer_cast<AppInventoryCategorySectionViewCell>(rows.cellForItem({notesRow, 0}));
+  };
+  const auto rowTile = [&] {
+    auto shown = row();
+    if (!shown) return std::shared_ptr<AppInventoryCollectionViewCell>();
+    shown->collectionView->layoutIfNeeded();
+    return std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(shown->collectionView->cellForItem({0, 0}));
+  };
+  ASSERT_TRUE(rowTile());
+  notes->setActionTypes(install);
+  grouped->performAction(ActionType::install, notes);
+  session->markInstallingApp(notes, true);
+  told(notes);
+  EXPECT_TRUE(rowTile()->installActivityIndicator->isAnimating());  // drawn while it installs
+  EXPECT_EQ(row()->installingApplications().count(*notes->uuid()), 1u);
+  grouped->installingApplications().clear();
+  session->markInstallingApp(notes, false);
+  told(notes);
+  EXPECT_TRUE(rowTile()->installActivityIndicator->isAnimating());
+  // Past its deadline the tile stops at its next test, and the row lets the deadline go.
+  platform::RunLoop::main().advance(platform::Seconds(65));
+  EXPECT_FALSE(rowTile()->installActivityIndicator->isAnimating());
+  EXPECT_TRUE(row()->installingApplications().empty());
+}
+
 TEST_F(StoreListPageTest, AVersionAtTheAddressOfAGoneOneStillRefreshesItsTileWhenItsActionsChange) {
   static Slot slot;  // outlives every holder of its hit
   const auto hit = [&](ApplicationActionType code, const char* title) {
