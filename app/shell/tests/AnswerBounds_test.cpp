@@ -68,13 +68,15 @@ TEST_F(AnswerBoundsProgramTest, TheCurrentAuthorizationJustWithinItsBoundIsRead)
   quit();
 }
 
-TEST_F(AnswerBoundsProgramTest, TheCurrentAuthorizationOneByteBeyondItsBoundFailsAsIfNoneCame) {
+TEST_F(AnswerBoundsProgramTest, TheCurrentAuthorizationOneByteBeyondItsBoundIsAsIfNoneCame) {
   pad(kCurrentAuthorization, brenvoldkit::kRecordAnswer.answerBytes + 1);
   start();
-  // As when the server does not answer it: without the user's roles the login fails and says so.
-  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Login failed: \nexpect-not Apps\n"), 0)
+  // As when the server does not answer it: the login goes on without the user's roles and says so.
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") +
+                 "expect Your account's details could not be loaded.\nexpect-not Login failed\n"),
+            0)
       << out.str();
-  EXPECT_FALSE(coordinator()->chain().isLoggedIn() && coordinator()->models().applicationList());
+  EXPECT_TRUE(coordinator()->chain().isLoggedIn() && coordinator()->models().applicationList());
   EXPECT_FALSE(coordinator()->models().userModel());
   EXPECT_EQ(coordinator()->modern()->currentAuthorization(), nullptr);
   EXPECT_EQ(log.count(kCurrentAuthorization), 1u);
