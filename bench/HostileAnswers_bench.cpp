@@ -446,6 +446,46 @@ std::function<std::string(std::size_t)> same(std::string item) {
   return [item = std::move(item)](std::size_t) { return item; };
 }
 
+/// Issue 113's shapes: one app whose released versions and versions in review come in equal numbers
+/// (each released version links to the others), and a version's name of keys in descending order.
+void addIssue113Rows(std::vector<Row>& out) {
+  const auto appAnswer = [](const nlohmann::ordered_json& app) {
+    auto answer = demo().appList;
+    answer["results"].insert(answer["results"].begin(), app);
+    return answer;
+  };
+  for (const std::uint64_t bytes : {std::uint64_t{256} << 10, kMiB, std::uint64_t{8} << 20}) {
+    const std::string size = sizeName(bytes);
+    out.push_back({"113.1 reviewer: one app, released and review versions alike " + size,
+                   {kAppList},
+                   bodyFile("links-" + size,
+                            [appAnswer, bytes] {
+                              return filled(appAnswer({{"uuid", "h"}, {"type", "NATIVE"}, {"versions", kMarker}}),
+                                            bytes, [](std::size_t n) {
+                                              return n % 2 ? R"({"releaseStatus":"REVIEW"})"
+                                                           : R"({"releaseStatus":"RELEASE"})";
+                                            });
+                            }),
+                   {},
+                   Flow::reviewerApprove});
+  }
+  for (const std::uint64_t bytes : {kMiB, kListBytes}) {
+    const std::string size = sizeName(bytes);
+    out.push_back(
+        {"113.6 a version's name of keys in descending order " + size,
+         {kAppList},
+         bodyFile("descending-keys-" + size, [appAnswer, bytes] {
+           const auto answer =
+               appAnswer({{"uuid", "h"},
+                          {"type", "NATIVE"},
+                          {"versions", {{{"releaseStatus", "RELEASE"}, {"versionName", "1"}, {"name", kMarker}}}}});
+           const std::size_t count = bytes / 14;  // "k0000000":"",
+           return filled(
+               answer, bytes, [count](std::size_t n) { return "\"k" + padded(count - n, 7) + "\":\"\""; }, count, "{}");
+         })});
+  }
+}
+
 /// Issue 96's shapes: what one answer makes beyond what is counted (96.2), and the compact app lists
 /// of a real organisation (96.3).
 void addCountRows(std::vector<Row>& out) {
@@ -838,6 +878,7 @@ std::vector<Row> rows() {
   addNestedRows(out);
   addCountRows(out);
   addJoinRows(out);
+  addIssue113Rows(out);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include "app/catalog/CatalogImages.h"
 #include "app/catalog/ComplianceViewController.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/NetworkError.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -45,6 +46,15 @@ void ComplianceContainerViewController::viewDidLoad() {
   errorLabel_->setText("\u274C  " + localizedStringForKey("Connection failed") + "\n" +
                        localizedStringForKey("Please try again"));
   errorLabel_->setHidden(true);
+}
+
+void ComplianceContainerViewController::showConnectionErrorLabel(const platform::ErrorPtr& failure) {
+  const auto network = std::dynamic_pointer_cast<const platform::NetworkError>(failure);
+  const bool refused = network && network->kind() == platform::NetworkError::Kind::dataLengthExceedsMaximum;
+  errorLabel_->setText("\u274C  " +
+                       (refused ? network->localizedDescription() : localizedStringForKey("Connection failed")) + "\n" +
+                       localizedStringForKey("Please try again"));
+  errorLabel_->setHidden(false);
 }
 
 void ComplianceContainerViewController::viewDidLayoutSubviews() {

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/foundation/Error.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
@@ -25,7 +26,8 @@ class ComplianceContainerViewController : public platform::ui::ViewController {
   void viewDidLayoutSubviews() override;
   /// Opens the side menu.
   void menuButtonPressed();
-  void showConnectionErrorLabel() { errorLabel_->setHidden(false); }
+  /// "Connection failed", or, for an answer refused for its size, what refused it.
+  void showConnectionErrorLabel(const platform::ErrorPtr& failure = nullptr);
   void hideConnectionErrorLabel() { errorLabel_->setHidden(true); }
 
  private:

@@ -135,9 +135,10 @@ void ComplianceViewController::willRotateToInterfaceOrientation(bool landscape) 
 std::shared_ptr<ComplianceViolationsModel> ComplianceViewController::load() {
   if (!session_) return nullptr;
   std::weak_ptr<ComplianceViewController> weak = std::static_pointer_cast<ComplianceViewController>(shared_from_this());
-  return session_->loadComplianceViolations([weak](const std::shared_ptr<ComplianceViolationsModel>& model) {
-    if (auto self = weak.lock()) self->reloadContent(model);
-  });
+  return session_->loadComplianceViolations(
+      [weak](const std::shared_ptr<ComplianceViolationsModel>& model, const platform::ErrorPtr& failure) {
+        if (auto self = weak.lock()) self->reloadContent(model, failure);
+      });
 }
 
 void ComplianceViewController::viewWillAppear(bool animated) {
@@ -180,7 +181,8 @@ void ComplianceViewController::beginRefreshing() {
   }
 }
 
-void ComplianceViewController::reloadContent(const std::shared_ptr<ComplianceViolationsModel>& model) {
+void ComplianceViewController::reloadContent(const std::shared_ptr<ComplianceViolationsModel>& model,
+                                             const platform::ErrorPtr& failure) {
   refreshControl_->endRefreshing();
   if (model) {
     complianceViolations_ = model;
@@ -193,23 +195,23 @@ void ComplianceViewController::reloadContent(const std::shared_ptr<ComplianceVio
     setErrorLabelHidden(true);
   } else {
     tableView()->setContentOffset({0, kRefreshOffset}, false);
-    onError();
+    onError(failure);
   }
   tableView()->reloadData();
 }
 
-void ComplianceViewController::onError() {
+void ComplianceViewController::onError(const platform::ErrorPtr& failure) {
   if (complianceViolations_) return;
   tableView()->setContentOffset({0, kRefreshOffset}, false);
-  setErrorLabelHidden(false);
+  setErrorLabelHidden(false, failure);
 }
 
-void ComplianceViewController::setErrorLabelHidden(bool hidden) {
+void ComplianceViewController::setErrorLabelHidden(bool hidden, const platform::ErrorPtr& failure) {
   if (auto container = std::dynamic_pointer_cast<ComplianceContainerViewController>(parentViewController())) {
     if (hidden)
       container->hideConnectionErrorLabel();
     else
-      container->showConnectionErrorLabel();
+      container->showConnectionErrorLabel(failure);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -43,8 +44,10 @@ class ComplianceViewController : public platform::ui::TableViewController {
   /// Pull to refresh: empties the list, asks the server to evaluate the device, drops the cache.
   void beginRefreshing();
   /// Shows a loaded model, or the failure (none).
-  void reloadContent(const std::shared_ptr<ComplianceViolationsModel>& model);
-  void onError();
+  /// Shows `model`; without one, the error line, which says why where `failure` tells it.
+  void reloadContent(const std::shared_ptr<ComplianceViolationsModel>& model,
+                     const platform::ErrorPtr& failure = nullptr);
+  void onError(const platform::ErrorPtr& failure = nullptr);
 
   int numberOfSections(platform::ui::TableView& tableView) override;
   int numberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
@@ -58,7 +61,7 @@ class ComplianceViewController : public platform::ui::TableViewController {
  private:
   /// Asks the session for the violations; a cached model is shown at once.
   std::shared_ptr<ComplianceViolationsModel> load();
-  void setErrorLabelHidden(bool hidden);
+  void setErrorLabelHidden(bool hidden, const platform::ErrorPtr& failure = nullptr);
 
   std::shared_ptr<CatalogSession> session_;
   std::shared_ptr<platform::ui::RefreshControl> refreshControl_;

@@ -435,7 +435,7 @@ bool AppVersionModel::installApplication() {
 
 std::shared_ptr<AppVersionModel> AppVersionModel::getAppVersionModel(const std::string& versionText) {
   if (version_ == versionText) return shared_from_this();
-  for (const auto* list : {&rare().reviewVersions, &rare().developmentVersions}) {
+  for (const auto* list : {&reviewVersions(), &developmentVersions()}) {
     for (const auto& candidate : *list) {
       if (candidate && candidate->version_ == versionText) return candidate;
     }

@@ -131,12 +131,16 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   /// None on a plain version (it never computed actions).
   const std::optional<ActionTypes>& actionTypes() const { return actionTypes_; }
   void setActionTypes(std::optional<ActionTypes> value) { actionTypes_ = std::move(value); }
-  std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() { return editRare().reviewVersions; }
-  std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() { return editRare().developmentVersions; }
-  const std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() const { return rare().reviewVersions; }
+  /// The same app's versions in review and in development: one list that all the app's released
+  /// versions point to.
+  struct SameAppVersions {
+    std::vector<std::shared_ptr<AppVersionModel>> reviewVersions, developmentVersions;
+  };
+  const std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() const { return sameApp().reviewVersions; }
   const std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() const {
-    return rare().developmentVersions;
+    return sameApp().developmentVersions;
   }
+  void setSameAppVersions(std::shared_ptr<const SameAppVersions> versions) { sameApp_ = std::move(versions); }
   const std::shared_ptr<const ReviewWorkflowStepModel>& workflowStep() const { return rare().workflowStep; }
   const std::shared_ptr<const ReviewWorkflowStepModel>& workflowNextStep() const { return decision().workflowNextStep; }
   void setWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step) {
@@ -253,8 +257,8 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   std::shared_ptr<CatalogSession> session() const { return dataManager_.lock(); }
 
   /// What only some versions carry (detail texts, constraints, bundle and file facts, access lists,
-  /// an expiry, a review step and its assignee, the same app's versions in review and development),
-  /// kept apart so that a version of a large catalogue stays small.
+  /// an expiry, a review step and its assignee), kept apart so that a version of a large catalogue
+  /// stays small.
   struct Rare {
     std::optional<std::string> developerName, developerWeb, developerEmail, copyright;
     std::optional<std::string> osVersion, osVersionNumber, appScheme, verScheme, deviceType;
@@ -262,10 +266,13 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
     std::optional<Date> expirationDate;
     std::optional<std::string> assigneeUuid;
     std::shared_ptr<const ReviewWorkflowStepModel> workflowStep;
-    std::vector<std::shared_ptr<AppVersionModel>> reviewVersions, developmentVersions;
   };
   /// The rare fields, all empty while none was set.
   const Rare& rare() const;
+  const SameAppVersions& sameApp() const {
+    static const SameAppVersions none;
+    return sameApp_ ? *sameApp_ : none;
+  }
   /// What the detail page shows of a version beyond its name, kept apart so that a version that
   /// carries none of it costs little.
   struct Details {
@@ -298,6 +305,8 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   std::int32_t installCount_ = 0;
   std::weak_ptr<CatalogSession> dataManager_;
   std::shared_ptr<const App> app_;  ///< never none
+  /// Of a released version, where its app has versions in review or development.
+  std::shared_ptr<const SameAppVersions> sameApp_;
   std::optional<std::string> name_;
   std::optional<std::string> uuid_, version_;
   std::optional<Date> modifiedDate_;

@@ -81,11 +81,12 @@ void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& conne
     // The body is read: it goes before the screens take the list.
     connection.takeResponseData();
     if (reading == AppListAnswer::Reading::tooLarge) {
-      // Its records would cost more than its size allows: it fails as an answer beyond its bound.
+      // Its records would cost more than its size allows: it fails as an answer beyond its bound,
+      // told as what it is.
       dropConnection();
       applicationList_.reset();
-      return report(nullptr, std::make_shared<platform::NetworkError>(
-                                 platform::NetworkError::Kind::dataLengthExceedsMaximum, "the app list is too large"));
+      return report(nullptr, std::make_shared<platform::NetworkError>(platform::NetworkError::recordsTooCostly(
+                                 "the app list's records would take more than its size allows")));
     }
     if (reading == AppListAnswer::Reading::read) applicationList_ = std::move(list);
   }

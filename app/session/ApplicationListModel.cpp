@@ -226,23 +226,33 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   apps_.initializeAfterLoadingAllApps();
   apps_.initializeReviewStepsWithReviewApplications(&reviewApplications_);
 
-  // Back-links from each released version to the same app's review and development versions.
+  // Back-links from each released version to the same app's review and development versions: one
+  // list per app, which all its released versions share.
+  using SameAppVersions = AppVersionModel::SameAppVersions;
   const auto* all = reviewApplications_.find(allKey);
-  if ((!all || all->empty()) && developmentApplications_.empty()) return;
-  std::multimap<std::string, std::shared_ptr<AppVersionModel>> releasedByApp;
-  for (const auto& released : releaseApplications_) {
-    if (auto appUuid = released->appUuid()) releasedByApp.emplace(std::move(*appUuid), released);
+  if ((!all || all->empty()) && developmentApplications_.empty()) {
+    for (const auto& released : releaseApplications_) released->setSameAppVersions(nullptr);
+    return;
   }
-  const auto link = [&](const Versions& versions, auto member) {
+  std::map<std::string, std::shared_ptr<SameAppVersions>> sameApps;
+  for (const auto& released : releaseApplications_) {
+    if (auto appUuid = released->appUuid()) sameApps.try_emplace(std::move(*appUuid));
+  }
+  const auto link = [&](const Versions& versions, Versions SameAppVersions::*list) {
     for (const auto& version : versions) {
       const auto appUuid = version->appUuid();
-      if (!appUuid) continue;
-      const auto [first, last] = releasedByApp.equal_range(*appUuid);
-      for (auto it = first; it != last; ++it) ((*it->second).*member)().push_back(version);
+      const auto app = appUuid ? sameApps.find(*appUuid) : sameApps.end();
+      if (app == sameApps.end()) continue;
+      if (!app->second) app->second = std::make_shared<SameAppVersions>();
+      ((*app->second).*list).push_back(version);
     }
   };
-  if (all) link(*all, static_cast<Versions& (AppVersionModel::*)()>(&AppVersionModel::reviewVersions));
-  link(developmentApplications_, static_cast<Versions& (AppVersionModel::*)()>(&AppVersionModel::developmentVersions));
+  if (all) link(*all, &SameAppVersions::reviewVersions);
+  link(developmentApplications_, &SameAppVersions::developmentVersions);
+  for (const auto& released : releaseApplications_) {
+    const auto appUuid = released->appUuid();
+    released->setSameAppVersions(appUuid ? sameApps[*appUuid] : nullptr);
+  }
 }
 
 void ApplicationListModel::validateActionTypes() {

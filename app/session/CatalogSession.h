@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/olderclient/OlderClientSession.h"
+#include "platform/foundation/Error.h"
 
 namespace brenvold {
 
@@ -93,9 +94,11 @@ class CatalogSession {
   virtual std::shared_ptr<const Configuration> brandingConfiguration() const = 0;
 
   // Compliance of this device, cached by the coordinator
-  using ComplianceCallback = std::function<void(const std::shared_ptr<ComplianceViolationsModel>&)>;
+  using ComplianceCallback =
+      std::function<void(const std::shared_ptr<ComplianceViolationsModel>&, const platform::ErrorPtr& failure)>;
   /// The cached violations at once (the callback is then not called). Without a cache: none, and a
-  /// new load starts whose result (none on failure) becomes the cache and goes to `callback`.
+  /// new load starts whose result (none on failure) becomes the cache and goes to `callback`, with
+  /// the transport's failure where there was one.
   virtual std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCallback callback) = 0;
   /// Drops the cache and posts "ComplianceViolationsChangedNotification" (`DataManager`).
   virtual void resetComplianceViolations() = 0;

@@ -9,6 +9,7 @@
 #include "app/support/OlderJsonValues.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NetworkError.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvold {
@@ -156,8 +157,8 @@ std::shared_ptr<AppVersionModel> AppComplianceViolationModel::appVersionModel(co
   return appVersionModel_;
 }
 
-std::shared_ptr<ComplianceViolationsModel> ComplianceViolationsModel::ofAnswer(std::string_view text) {
-  auto answer = decodeOlderAnswer<ComplianceAnswer>(text);
+std::shared_ptr<ComplianceViolationsModel> ComplianceViolationsModel::ofAnswer(std::string_view text, bool* tooLarge) {
+  auto answer = decodeOlderAnswer<ComplianceAnswer>(text, tooLarge);
   if (!answer) return nullptr;
   return olderValue(std::move(answer->results)).model;
 }
@@ -184,23 +185,28 @@ void LoadComplianceViolationsHandler::connectionDidFinishLoading(URLConnection& 
     return finish(nullptr);
   }
   const auto& text = connection.responseString();
-  if (auto model = text ? ComplianceViolationsModel::ofAnswer(*text) : nullptr) {
+  bool tooLarge = false;
+  if (auto model = text ? ComplianceViolationsModel::ofAnswer(*text, &tooLarge) : nullptr) {
     OlderRequestLog::success(connection);
     model_ = std::move(model);
   }
   cancelURLConnection();
-  finish(model_);
+  // Refused for what its records would cost: it fails as an answer beyond its bound, told as what it is.
+  finish(model_, tooLarge ? std::make_shared<platform::NetworkError>(platform::NetworkError::recordsTooCostly(
+                                "the compliance rules' records would take more than their size allows"))
+                          : nullptr);
 }
 
 void LoadComplianceViolationsHandler::didFailWithError(URLConnection&, const platform::NetworkError& error) {
   OlderRequestLog::connectionFailure(error);
   cancelURLConnection();
-  finish(nullptr);
+  finish(nullptr, std::make_shared<platform::NetworkError>(error));
 }
 
-void LoadComplianceViolationsHandler::finish(const std::shared_ptr<ComplianceViolationsModel>& model) {
+void LoadComplianceViolationsHandler::finish(const std::shared_ptr<ComplianceViolationsModel>& model,
+                                             const platform::ErrorPtr& failure) {
   auto self = shared_from_this();
-  if (completion_) std::exchange(completion_, nullptr)(model);
+  if (completion_) std::exchange(completion_, nullptr)(model, failure);
 }
 
 }  // namespace brenvold

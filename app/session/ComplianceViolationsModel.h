@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/olderclient/URLConnectionHandler.h"
+#include "platform/foundation/Error.h"
 
 namespace brenvold {
 
@@ -55,17 +56,19 @@ struct ComplianceViolationModel {
 
 struct ComplianceViolationsModel {
   /// From the violations of an answer's "results", each read as it comes; none for text that is
-  /// no JSON.
-  static std::shared_ptr<ComplianceViolationsModel> ofAnswer(std::string_view text);
+  /// no JSON or whose records would cost more than its size allows (`tooLarge` then says which).
+  static std::shared_ptr<ComplianceViolationsModel> ofAnswer(std::string_view text, bool* tooLarge = nullptr);
 
   bool noncompliant = false;
   std::vector<std::shared_ptr<ComplianceViolationModel>> complianceViolations;
 };
 
-/// Loads this device's compliance violations; the callback gets the model or none on any failure.
+/// Loads this device's compliance violations; the callback gets the model, or none on any failure
+/// with the transport's failure where there was one (an answer refused for its size among them).
 class LoadComplianceViolationsHandler : public URLConnectionHandler {
  public:
-  using Completion = std::function<void(const std::shared_ptr<ComplianceViolationsModel>&)>;
+  using Completion =
+      std::function<void(const std::shared_ptr<ComplianceViolationsModel>&, const platform::ErrorPtr& failure)>;
 
   using URLConnectionHandler::URLConnectionHandler;
   /// The violations of the device `deviceUuid`; sent only for a well-formed uuid, otherwise the
@@ -80,7 +83,7 @@ class LoadComplianceViolationsHandler : public URLConnectionHandler {
   brenvoldkit::AnswerBounds answerBounds() const override { return brenvoldkit::kListAnswer; }
 
  private:
-  void finish(const std::shared_ptr<ComplianceViolationsModel>& model);
+  void finish(const std::shared_ptr<ComplianceViolationsModel>& model, const platform::ErrorPtr& failure = nullptr);
   std::shared_ptr<ComplianceViolationsModel> model_;
   Completion completion_;
 };

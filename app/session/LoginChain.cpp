@@ -33,9 +33,11 @@ std::optional<std::string> LoginChain::serverUrl() const {
 
 std::string LoginChain::loginErrorMessage() const {
   platform::RunLoop::assertMainThread();
-  // The login request passed when a later step failed: an error text of an earlier login is stale.
-  if (stepFailure_)
-    return stringWithFormat(localizedStringForKey("Login failed: %@"), {stepFailure_->localizedDescription()});
+  // The login request passed and the app list failed: an error text of an earlier login is stale.
+  if (appListFailure_) {
+    return stringWithFormat(localizedStringForKey("The app list could not be read: %@"),
+                            {appListFailure_->localizedDescription()});
+  }
   if (loginHandler_ && nonEmptyText(loginHandler_->errorMessage())) return *loginHandler_->errorMessage();
   return localizedStringForKey("Login failed: Unknown error");
 }
@@ -91,7 +93,7 @@ void LoginChain::beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate) {
     auto replaced = std::move(loginDelegate_);
     replaced->loginFailedWithResponse(nullptr);
   }
-  stepFailure_.reset();
+  appListFailure_.reset();
   loginDelegate_ = std::move(delegate);
 }
 
@@ -247,7 +249,7 @@ void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListMo
     return;
   }
   // Nothing of a login that did not finish may stay: its user leaves, with the server session.
-  stepFailure_ = error;
+  appListFailure_ = error;
   owner_.leave();
 }
 

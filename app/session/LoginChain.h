@@ -88,8 +88,9 @@ class LoginChain : public LoginHandlerDelegate,
   bool isLoggedIn() const;
   /// The login handler's server URL; none without one.
   std::optional<std::string> serverUrl() const;
-  /// After an app list that failed with a known cause, "Login failed: <the cause>"; else the login
-  /// handler's error text; else the localized "Login failed: Unknown error".
+  /// After a step that failed with a known cause, "Login failed: <the cause>"; after an app list
+  /// that failed with one, "The app list could not be read: <the cause>"; else the login handler's
+  /// error text; else the localized "Login failed: Unknown error".
   std::string loginErrorMessage() const;
   /// The login handler's cookies.
   std::optional<Cookies> loginCookies() const;
@@ -155,8 +156,8 @@ class LoginChain : public LoginHandlerDelegate,
   std::shared_ptr<LoadUnboundedDeviceHandler> loadUnboundedDevicesHandler_;
   std::shared_ptr<LoadReviewWorkflowHandler> loadReviewWorkflowHandler_;
   bool userHasLoggedOut_ = false;
-  /// Why this login's app list failed, where that is known.
-  platform::ErrorPtr stepFailure_;
+  /// Why this login's app list could not be read, where that is known.
+  platform::ErrorPtr appListFailure_;
 };
 
 }  // namespace brenvold

@@ -135,13 +135,14 @@ std::shared_ptr<ComplianceViolationsModel> SessionModels::loadComplianceViolatio
   const auto deviceUuid = catalog ? catalog->managedDeviceUuid() : std::nullopt;
   // The running request keeps its handler; the completion must not, or a request whose answer
   // nobody takes (its user left) would keep both forever.
-  handler->loadComplianceViolations(deviceUuid, [self, token = user_, completion = std::move(completion)](
-                                                    const std::shared_ptr<ComplianceViolationsModel>& model) {
-    // The rules of a session that has ended are neither kept nor shown.
-    const auto kept = token.current() ? model : nullptr;
-    if (token.current()) self->complianceViolationsModel_ = kept;
-    if (completion) completion(kept);
-  });
+  handler->loadComplianceViolations(
+      deviceUuid, [self, token = user_, completion = std::move(completion)](
+                      const std::shared_ptr<ComplianceViolationsModel>& model, const platform::ErrorPtr& failure) {
+        // The rules of a session that has ended are neither kept nor shown.
+        const auto kept = token.current() ? model : nullptr;
+        if (token.current()) self->complianceViolationsModel_ = kept;
+        if (completion) completion(kept, failure);
+      });
   return nullptr;
 }
 

@@ -35,7 +35,8 @@ class SessionModels : public ApplicationDownloadDelegate,
                       public std::enable_shared_from_this<SessionModels> {
  public:
   using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
-  using ComplianceCompletion = std::function<void(const std::shared_ptr<ComplianceViolationsModel>&)>;
+  using ComplianceCompletion =
+      std::function<void(const std::shared_ptr<ComplianceViolationsModel>&, const platform::ErrorPtr& failure)>;
   /// Hears every app-list load that ended: the list, or none when it failed.
   using ListLoaded =
       std::function<void(const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr& error)>;

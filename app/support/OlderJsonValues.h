@@ -391,11 +391,12 @@ struct OlderEach {
 /// An answer's text read as the older JSON reader read it (any top-level value,
 /// nesting up to 32 levels): the record of its object, with every field absent
 /// where the top level is no object; none, and a log line saying why, for text
-/// that is no JSON or whose records would cost more than it may.
+/// that is no JSON or whose records would cost more than it may (`tooLarge` then says which).
 template <platform::FieldListRecord R>
-std::optional<R> decodeOlderAnswer(std::string_view text) {
+std::optional<R> decodeOlderAnswer(std::string_view text, bool* tooLarge = nullptr) {
   auto decoded = platform::decodeJsonText<OlderObject<R>>(
       text, {.allowFragments = true, .maxDepth = platform::kLegacyJsonMaxDepth});
+  if (tooLarge) *tooLarge = !decoded && decoded.error().tooLarge;
   if (!decoded) {
     logUndecodedOlderAnswer(decoded.error());
     return std::nullopt;

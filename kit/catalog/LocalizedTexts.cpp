@@ -142,15 +142,20 @@ bool LocalizedTexts::fromJsonView(const platform::JsonView& view, LocalizedTexts
   std::size_t count = 0;
   std::size_t chars = 0;
   bool ordered = true;
+  bool texts = true;
   std::string_view previous;
   std::string_view key;
   platform::JsonView keyText;  // read as a view: the keys gathered outlive the cursor's steps
   platform::JsonView text;
   for (platform::JsonMemberCursor members(view); members.next(keyText, text); ++count) {
-    if (text.kind() != Kind::string) return false;
     key = keyText.string();
     ordered = ordered && (count == 0 || previous < key);
     previous = key;
+    if (text.kind() != Kind::string) {
+      // Refused unless a later value of the same key holds instead, which only keys out of order allow.
+      texts = false;
+      continue;
+    }
     const std::string_view value = text.string();
     if (count < kGathered) {
       gathered[count] = {key.data(), value.data(), static_cast<std::uint32_t>(key.size()),
@@ -159,6 +164,7 @@ bool LocalizedTexts::fromJsonView(const platform::JsonView& view, LocalizedTexts
     chars += key.size() + value.size();
   }
   if (ordered) {
+    if (!texts) return false;
     out.assign(count, chars, [&](auto&& add) {
       if (count <= kGathered) {
         for (std::size_t at = 0; at < count; ++at) {
@@ -171,10 +177,25 @@ bool LocalizedTexts::fromJsonView(const platform::JsonView& view, LocalizedTexts
     });
     return true;
   }
-  // Put in place one by one; a repeated key keeps its last text.
-  LocalizedTexts texts;
-  for (platform::JsonMemberCursor members(view); members.next(key, text);) texts.insert_or_assign(key, text.string());
-  out = std::move(texts);
+  // Sorted once, whatever order the keys came in; of a repeated key the last value holds, whatever
+  // kind the ones before it were.
+  struct Member {
+    std::string_view key;
+    platform::JsonView value;
+  };
+  std::vector<Member> members;
+  members.reserve(count);
+  for (platform::JsonMemberCursor cursor(view); cursor.next(keyText, text);)
+    members.push_back({keyText.string(), text});
+  std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+  std::vector<value_type> entries;
+  entries.reserve(members.size());
+  for (std::size_t at = 0; at < members.size(); ++at) {
+    if (at + 1 < members.size() && members[at + 1].key == members[at].key) continue;
+    if (members[at].value.kind() != Kind::string) return false;
+    entries.emplace_back(members[at].key, members[at].value.string());
+  }
+  out.assign(entries);
   return true;
 }
 

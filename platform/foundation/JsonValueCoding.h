@@ -356,7 +356,8 @@ struct JsonCoding<E> {
     } else {
       if (json.is_string()) {
         if (auto value = enumFromRawValue<E>(json.get_ref<const Json::string_t&>())) return *value;
-        return DecodeError{path, "unknown value \"" + json.get<std::string>() + "\""};
+        // The value is the answer's, perhaps a secret: it is not quoted.
+        return DecodeError{path, "expected a known value"};
       }
       return json_detail::typeError(path, "text", json);
     }

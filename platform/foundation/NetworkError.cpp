@@ -36,7 +36,7 @@ std::string NetworkError::localizedDescription() const {
     case Kind::fileDoesNotExist:
       return "The requested file does not exist.";
     case Kind::dataLengthExceedsMaximum:
-      if (costlyRecords_) return "The server's answer holds more than an answer of its size may hold.";
+      if (costlyRecords_) return "The server's answer would take more than its size allows to read.";
       return "The server's answer is larger than the maximum allowed size.";
     case Kind::insecureHttpRefused:
       return "A plain http connection was refused: only https may be used for this server.";

@@ -65,7 +65,7 @@ std::string Label::screenText() const {
   // A line break that ends the text starts no line that shows.
   std::string_view shown = text_ ? std::string_view(*text_) : std::string_view();
   while (shown.ends_with('\n')) shown.remove_suffix(1);
-  std::string out = ScreenText::quote(std::string(shown));
+  std::string out = ScreenText::quote(shown);
   if (!enabled_) out += " disabled";
   return out;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/ui/ScreenText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/foundation/TerminalText.h"
@@ -12,17 +13,27 @@ namespace {
 
 void renderTree(const View& view, int depth, std::string& out) {
   if (!view.isVisible()) return;
-  std::string details = view.screenText();
+  const std::string details = view.screenText();
   bool line = view.kind() != "View" || !view.accessibilityIdentifier().empty() || !details.empty();
   if (line) {
-    std::string text = view.kind();
-    if (!view.accessibilityIdentifier().empty()) text += " #" + view.accessibilityIdentifier();
-    // One blank between the parts, also before a text that starts with its state (" disabled").
-    if (const auto start = details.find_first_not_of(' '); start != std::string::npos)
-      text += " " + details.substr(start);
+    // Room for the line at once, still growing by at least half: a long text is not moved again as
+    // the screen grows around it.
+    const std::size_t needed = out.size() + static_cast<std::size_t>(depth) * 2 + view.kind().size() +
+                               view.accessibilityIdentifier().size() + details.size() + 4;
+    if (out.capacity() < needed) out.reserve(std::max(needed, out.capacity() + out.capacity() / 2));
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    // One line: a line break in a view's own text is no line of the screen either.
-    TerminalText::append(out, text, TerminalText::Form::line);
+    // One line: a line break in a view's own text is no line of the screen either. The view's text,
+    // perhaps long, goes into the screen as it is written out, not through copies of the line.
+    TerminalText::append(out, view.kind(), TerminalText::Form::line);
+    if (!view.accessibilityIdentifier().empty()) {
+      out += " #";
+      TerminalText::append(out, view.accessibilityIdentifier(), TerminalText::Form::line);
+    }
+    // One blank between the parts, also before a text that starts with its state (" disabled").
+    if (const auto start = details.find_first_not_of(' '); start != std::string::npos) {
+      out += ' ';
+      TerminalText::append(out, std::string_view(details).substr(start), TerminalText::Form::line);
+    }
     out += "\n";
   }
   for (const auto& sub : view.subviews()) {
@@ -50,9 +61,12 @@ bool coversWhatIsBehind(const View& layer) {
 }  // namespace
 
 std::string ScreenText::quote(std::string_view text) {
-  std::string out = "\"";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
   TerminalText::append(out, text, TerminalText::Form::quoted);
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 std::string ScreenText::escapeControls(std::string_view text) { return TerminalText::escaped(text); }

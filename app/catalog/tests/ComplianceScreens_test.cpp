@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/catalog/AppComplianceListCell.h"
@@ -12,7 +14,10 @@
 #include "app/session/ApplicationDownloadHandler.h"
 #include "app/session/tests/CatalogLoaderFixture.h"
 #include "app/support/StringHelpers.h"
+#include "kit/core/AnswerBounds.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/NetworkError.h"
+#include "platform/testing/ScratchPath.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputDriver.h"
@@ -217,6 +222,38 @@ TEST_F(ComplianceScreensTest, FailedLoadsShowTheErrorLabelOnlyWhenNothingIsShown
   text = screen();
   EXPECT_THAT(text, Not(HasSubstr("Connection failed")));
   EXPECT_THAT(text, HasSubstr("Label \"Not compliant\""));
+}
+
+// The error line says what failed: an answer refused for its size or for what its records would
+// cost is told as what it is, not as a failed connection.
+TEST_F(ComplianceScreensTest, AFailedLoadSaysWhatFailed) {
+  const auto costly = platform::testing::scratchPath("compliance-answer");
+  {
+    std::string text = R"({"results":[{})";
+    while (text.size() < (std::size_t{1} << 20)) text += ",{}";
+    std::ofstream(costly, std::ios::binary) << text << "]}";
+  }
+  const struct {
+    std::string fault;
+    std::string said;
+  } rows[] = {
+      {"status=500@.*/complianceViolations", localizedStringForKey("Connection failed")},
+      {"pad=" + std::to_string(brenvoldkit::kListAnswer.answerBytes + 1) + "@.*/complianceViolations",
+       platform::NetworkError(platform::NetworkError::Kind::dataLengthExceedsMaximum).localizedDescription()},
+      {"body=" + costly.string() + "@.*/complianceViolations",
+       platform::NetworkError::recordsTooCostly({}).localizedDescription()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.fault);
+    server->clearFaults();
+    server->addFault(*demo::FaultRule::parse(row.fault));
+    session->complianceCache = nullptr;
+    open();
+    const std::string text = screen();
+    EXPECT_THAT(text, HasSubstr("Label \"\u274C  " + row.said + "\\nPlease try again\""));
+    EXPECT_THAT(text, Not(HasSubstr("Cell 1.")));
+  }
+  std::filesystem::remove(costly);
 }
 
 }  // namespace

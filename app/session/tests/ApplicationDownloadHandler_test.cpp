@@ -180,7 +180,7 @@ TEST_F(ApplicationDownloadHandlerTest, AFirstLoadThatFailsSaysWhy) {
        said(NetworkError::Kind::badServerResponse)},
       {"over the size cap", FakeResponse::json(tooLarge), said(NetworkError::Kind::dataLengthExceedsMaximum)},
       {"records costing more than the size allows", FakeResponse::json(costly),
-       said(NetworkError::Kind::dataLengthExceedsMaximum)},
+       NetworkError::recordsTooCostly({}).localizedDescription()},
       {"refused, its body over the error's cap", FakeResponse::json(errorTooLarge, 500),
        said(NetworkError::Kind::dataLengthExceedsMaximum)},
       {"slower than the time-out", FakeResponse{200, {}, "{}", "application/json", platform::Seconds(5)},
@@ -196,6 +196,9 @@ TEST_F(ApplicationDownloadHandlerTest, AFirstLoadThatFailsSaysWhy) {
     EXPECT_EQ(load(), nullptr);
     EXPECT_EQ(recorder->causes.back(), row.cause);
   }
+  // Told as what it is, not as an answer beyond its bound.
+  EXPECT_NE(said(NetworkError::Kind::dataLengthExceedsMaximum),
+            NetworkError::recordsTooCostly({}).localizedDescription());
 }
 
 }  // namespace

@@ -175,6 +175,72 @@ TEST_F(ApplicationListModelTest, ReviewVersionsJoinTheirWorkflowStepsByUuid) {
   EXPECT_EQ(strip, keys);
 }
 
+// Each released version links to its own app's review and development versions, in the default
+// order; the released versions of one app share one list, which a new fill replaces.
+TEST_F(ApplicationListModelTest, ReleasedVersionsShareTheirAppsLinksToItsOtherVersions) {
+  const auto version = [](const char* uuid, const char* status) {
+    return std::string(R"({"uuid":")") + uuid + R"(","name":"V","releaseStatus":")" + status + "\"}";
+  };
+  const auto app = [&](const char* uuid, std::vector<std::string> versions) {
+    std::string text = std::string(R"({"uuid":")") + uuid + R"(","versions":[)";
+    for (std::size_t at = 0; at < versions.size(); ++at) text += (at ? "," : "") + versions[at];
+    return text + "]}";
+  };
+  const struct {
+    const char* what;
+    std::vector<std::string> apps;
+    std::vector<std::string> links;  // per released version: its review versions | its development versions
+  } rows[] = {
+      {"one app with released and review versions",
+       {app("a", {version("a1", "RELEASE"), version("a2", "REVIEW"), version("a3", "RELEASE"),
+                  version("a4", "DEVELOPMENT"), version("a5", "REVIEW"), version("a6", "ARCHIVE")})},
+       {"a1: a2 a5 | a4", "a3: a2 a5 | a4"}},
+      {"none", {app("b", {version("b1", "RELEASE"), version("b2", "RELEASE")})}, {"b1: |", "b2: |"}},
+      {"none released", {app("c", {version("c1", "REVIEW"), version("c2", "DEVELOPMENT")})}, {}},
+      {"one of each", {app("d", {version("d1", "RELEASE"), version("d2", "REVIEW")})}, {"d1: d2 |"}},
+      {"several apps",
+       {app("e", {version("e1", "RELEASE"), version("e2", "DEVELOPMENT")}),
+        app("f", {version("f1", "REVIEW"), version("f2", "RELEASE"), version("f3", "RELEASE")}),
+        app("g", {version("g1", "REVIEW")}), app("e", {version("e3", "REVIEW")})},
+       {"e1: e3 | e2", "f2: f1 |", "f3: f1 |"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string answer = R"({"results":[)";
+    for (std::size_t at = 0; at < row.apps.size(); ++at) answer += (at ? "," : "") + row.apps[at];
+    const auto list = load((answer + "]}").c_str());
+    const auto links = [&] {
+      std::vector<std::string> out;
+      for (const auto& released : list->releaseApplications()) {
+        std::string text = released->uuid().value_or("-") + ":";
+        for (const auto& other : released->reviewVersions()) text += " " + other->uuid().value_or("-");
+        text += " |";
+        for (const auto& other : released->developmentVersions()) text += " " + other->uuid().value_or("-");
+        out.push_back(text);
+      }
+      return out;
+    };
+    EXPECT_EQ(links(), row.links);
+    // Held once for the app, not copied into each of its released versions.
+    const auto& released = list->releaseApplications();
+    for (std::size_t at = 1; at < released.size(); ++at) {
+      if (released[at]->appUuid() != released[at - 1]->appUuid()) continue;
+      EXPECT_EQ(&released[at]->reviewVersions(), &released[at - 1]->reviewVersions());
+      EXPECT_EQ(&released[at]->developmentVersions(), &released[at - 1]->developmentVersions());
+    }
+    // Filled again from the same versions, each link is there once.
+    Versions versions = list->releaseApplications();
+    for (const auto& [key, review] : list->reviewApplications().entries()) {
+      for (const auto& v : review) {
+        if (std::find(versions.begin(), versions.end(), v) == versions.end()) versions.push_back(v);
+      }
+    }
+    versions.insert(versions.end(), list->developmentApplications().begin(), list->developmentApplications().end());
+    list->reinitWithVersions(versions);
+    EXPECT_EQ(links(), row.links);
+  }
+}
+
 TEST(CompareWithoutCaseTest, OrdersAsTheCLocalesLowerCase) {
   // Long shared beginnings are passed a word at a time; a case difference inside them is no difference.
   const struct {

@@ -92,7 +92,7 @@ TEST_F(CatalogRequestsTest, ComplianceOfThisDevice) {
   auto handler = URLConnectionHandler::handler<LoadComplianceViolationsHandler>(session->older);
   std::vector<std::shared_ptr<ComplianceViolationsModel>> answers;
   int calls = 0;
-  ASSERT_TRUE(handler->loadComplianceViolations(session->deviceUuid, [&](const auto& model) {
+  ASSERT_TRUE(handler->loadComplianceViolations(session->deviceUuid, [&](const auto& model, const auto&) {
     answers.push_back(model);
     ++calls;
   }));
@@ -113,7 +113,7 @@ TEST_F(CatalogRequestsTest, ComplianceOfThisDevice) {
   for (const char* bad : {"../settings", "12000000-0000-4000-8000-00000000000?", ""}) {
     SCOPED_TRACE(bad);
     session->deviceUuid = bad;
-    EXPECT_FALSE(handler->loadComplianceViolations(session->deviceUuid, [&](const auto& model) {
+    EXPECT_FALSE(handler->loadComplianceViolations(session->deviceUuid, [&](const auto& model, const auto&) {
       answers.push_back(model);
       ++calls;
     }));
@@ -123,8 +123,8 @@ TEST_F(CatalogRequestsTest, ComplianceOfThisDevice) {
 
   // Another device's forbidden apps.
   session->deviceUuid = "12000000-0000-4000-8000-000000000003";
-  ASSERT_TRUE(handler->loadComplianceViolations(session->deviceUuid,
-                                                [&](const auto& model) { answers.push_back(model), ++calls; }));
+  ASSERT_TRUE(handler->loadComplianceViolations(
+      session->deviceUuid, [&](const auto& model, const auto&) { answers.push_back(model), ++calls; }));
   pumpUntil([&] { return calls == 5; });
   ASSERT_TRUE(answers.back() && answers.back()->complianceViolations[0]->appsToUninstall);
   const auto& forbidden = *answers.back()->complianceViolations[0]->appsToUninstall;
@@ -134,8 +134,8 @@ TEST_F(CatalogRequestsTest, ComplianceOfThisDevice) {
 
   session->deviceUuid = kDevice;
   server->addFault(*demo::FaultRule::parse("malformed@.*/complianceViolations"));
-  ASSERT_TRUE(handler->loadComplianceViolations(session->deviceUuid,
-                                                [&](const auto& model) { answers.push_back(model), ++calls; }));
+  ASSERT_TRUE(handler->loadComplianceViolations(
+      session->deviceUuid, [&](const auto& model, const auto&) { answers.push_back(model), ++calls; }));
   pumpUntil([&] { return calls == 6; });
   EXPECT_FALSE(answers.back());
 }

@@ -156,10 +156,11 @@ class FakeCatalogSession : public CatalogSession {
     if (complianceCache) return complianceCache;
     ++complianceLoads;
     URLConnectionHandler::handler<LoadComplianceViolationsHandler>(older)->loadComplianceViolations(
-        deviceUuid, [this, callback](const std::shared_ptr<ComplianceViolationsModel>& model) {
+        deviceUuid,
+        [this, callback](const std::shared_ptr<ComplianceViolationsModel>& model, const platform::ErrorPtr& failure) {
           complianceCache = model;
           ++complianceAnswers;
-          if (callback) callback(model);
+          if (callback) callback(model, failure);
         });
     return nullptr;
   }

@@ -204,11 +204,11 @@ TEST_F(LoginChainTest, LoginErrorMessageSaysTheCauseItKnowsElseUnknownError) {
   EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"));
   EXPECT_EQ(login("wrong"), std::vector<std::string>{localizedStringForKey("User auth failed")});
 
-  // An app list that is no valid answer fails the login with that cause.
+  // An app list that is no valid answer fails the login, which says so with that cause.
   server->addFault(*demo::FaultRule::parse("malformed@GET /brenvold/api/v1/apps"));
   const std::string notValid =
       platform::NetworkError(platform::NetworkError::Kind::badServerResponse).localizedDescription();
-  EXPECT_EQ(login("demo-emma-2024"), std::vector<std::string>{"Login failed: " + notValid});
+  EXPECT_EQ(login("demo-emma-2024"), std::vector<std::string>{"The app list could not be read: " + notValid});
   EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"))
       << "the next login's user object knows nothing of the failed one";
   server->clearFaults();

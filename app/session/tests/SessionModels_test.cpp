@@ -25,7 +25,7 @@ TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
   loginWithPassword("emma.employee", "demo-emma-2024");
   ASSERT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
   bool loaded = false;
-  manager->models().loadComplianceViolations([&](const auto&) { loaded = true; });
+  manager->models().loadComplianceViolations([&](const auto&, const auto&) { loaded = true; });
   ASSERT_TRUE(pumpUntil([&] { return loaded; }));
   ASSERT_TRUE(manager->models().complianceViolationsModel());
   settings->setActionType(9, "store.app");
@@ -63,7 +63,7 @@ TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
   const auto firstList = manager->models().applicationList();
   const auto firstUser = manager->user()->currentUserUuid();
   bool loaded = false;
-  manager->models().loadComplianceViolations([&](const auto&) { loaded = true; });
+  manager->models().loadComplianceViolations([&](const auto&, const auto&) { loaded = true; });
   ASSERT_TRUE(pumpUntil([&] { return loaded; }));
   manager->logout();
 

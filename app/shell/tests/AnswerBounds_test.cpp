@@ -85,10 +85,18 @@ TEST_F(AnswerBoundsProgramTest, TheCurrentAuthorizationOneByteBeyondItsBoundIsAs
 
 TEST_F(AnswerBoundsProgramTest, AnAppListWhoseRecordsWouldCostMoreThanItAllowsFailsAsOneBeyondItsBound) {
   // A MiB of empty version objects would make a version record of each: the list is refused as too
-  // large, before they are made, and the login fails as for a list beyond its bound.
+  // large, before they are made, and the login fails as for a list beyond its bound, saying that
+  // the app list could not be read, and why.
   answer("GET /brenvold/api/v1/apps", appListWithList("versions", "{}", std::size_t{1} << 20));
   start();
-  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Loading Apps has failed\n"), 0) << out.str();
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") +
+                 "expect Loading Apps has failed\n"
+                 "expect The app list could not be read: The server's answer would take more than its size allows "
+                 "to read.\n"
+                 "expect-not Login failed\n"
+                 "expect-not larger than the maximum allowed size\n"),
+            0)
+      << out.str();
   EXPECT_FALSE(coordinator()->models().applicationList());
   quit();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -11,6 +13,7 @@
 
 #include "kit/catalog/LocalizedTexts.h"
 #include "kit/catalog/Version.h"
+#include "platform/foundation/SanitizerHeap.h"
 
 namespace brenvoldkit {
 namespace {
@@ -156,6 +159,58 @@ TEST(LocalizedTextsTest, AnyNumberOfTextsInKeyOrderIsReadWhole) {
     EXPECT_TRUE(fromText.value() == fromTree.value());
     EXPECT_EQ(entriesOf(*fromText.value().name), expected);
   }
+}
+
+#if defined(BRENVOLD_SANITIZER_HEAP)
+std::atomic<bool> takingCounted{false};
+std::atomic<std::size_t> taken{0};
+
+void onMalloc(const volatile void*, std::size_t size) {
+  if (takingCounted.load(std::memory_order_relaxed)) taken += size;
+}
+void onFree(const volatile void*) {}
+
+/// The bytes reading `text` asks of the heap in all, freed or not.
+std::size_t takenByReading(const std::string& text) {
+  static const int installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+  (void)installed;
+  taken = 0;
+  takingCounted = true;
+  const auto read = platform::decodeJsonText<LocalizedTexts>(text);
+  takingCounted = false;
+  EXPECT_TRUE(read.ok());
+  return taken;
+}
+#endif
+
+// A map of texts read from an answer costs its size whatever order its keys came in: four times the
+// keys ask at most about four times the heap, in key order, against it and shuffled.
+TEST(LocalizedTextsTest, ReadingTextsInAnyKeyOrderTakesHeapInProportionToThem) {
+#if defined(BRENVOLD_SANITIZER_HEAP)
+  const auto keys = [](std::size_t count, int order) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < count; ++at) {
+      char key[32];
+      std::snprintf(key, sizeof key, "k%06zu", at);
+      out.emplace_back(key);
+    }
+    if (order < 0) std::reverse(out.begin(), out.end());
+    if (order == 0) {
+      for (std::size_t at = 0; at < count; ++at) std::swap(out[at], out[(at * 7919) % count]);
+    }
+    std::string text = "{";
+    for (const auto& key : out) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":\"t\"";
+    return text + "}";
+  };
+  for (const int order : {1, -1, 0}) {
+    SCOPED_TRACE(order);
+    const std::size_t few = takenByReading(keys(2000, order));
+    const std::size_t many = takenByReading(keys(8000, order));
+    EXPECT_LE(many, 5 * few);
+  }
+#else
+  GTEST_SKIP() << "this build cannot count the heap";
+#endif
 }
 
 TEST(LocalizedTextsTest, CopiesOwnTheirTexts) {

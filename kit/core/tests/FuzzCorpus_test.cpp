@@ -2,6 +2,7 @@
 // Replays the inputs the decoder fuzzer keeps, so that what it once found stays fixed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,17 @@ TEST(FuzzCorpusTest, EveryKeptInputDecodesWithoutFault) {
   EXPECT_GT(count, 0u);
 }
 
+/// An app's version whose name has `count` keys in descending order.
+std::string descendingNames(int count) {
+  std::string names;
+  for (int at = count; at > 0; --at) {
+    char key[32];
+    std::snprintf(key, sizeof key, "\"k%06d\":\"\"", at);
+    names += (names.empty() ? "" : ",") + std::string(key);
+  }
+  return R"({"results":[{"versions":[{"name":{)" + names + "}}]}]}";
+}
+
 TEST(FuzzCorpusTest, TheDecodersCheckHoldsOnTextsOfAnyLength) {
   // Each short, and brought by spaces past the length up to which a refused text is read through the
   // tree (beyond it the reading says less of why, by design, but refuses and takes the same texts).
@@ -42,6 +54,9 @@ TEST(FuzzCorpusTest, TheDecodersCheckHoldsOnTextsOfAnyLength) {
       envelope + R"(2,"kinds":["APP","
 "]}]})",
       R"([""\", {"ab":-0}, 18446744073709551616])",
+      // A repeated key whose first value is of another kind: its last value holds.
+      R"({"results":[{"versions":[{"name":{"":1,"":""}}]}]})",
+      descendingNames(4000),
   };
   for (const auto& text : texts) {
     for (const std::size_t length : {text.size(), platform::kTreeDecodedTextBytes + 1}) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/APIRequest.h"
 #include "kit/core/AnswerOutcome.h"
 #include "kit/core/JSONEntity.h"
 #include "platform/foundation/JsonView.h"
@@ -190,6 +191,30 @@ TEST(ResponseDecodingTest, ARefusedAnswerSaysWhereInTheLogAndOneTooLargeFailsAsB
   EXPECT_FALSE(deserializeResponse<ListedRecord>(R"({"name":"secret)"));
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0].find("secret"), std::string::npos) << logged[0];
+  platform::Log::setSink(previous);
+}
+
+struct MethodRecord {
+  BVHttpMethod method = BVHttpMethod::get;
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("method", r.method);
+  }
+};
+
+// A value the decoder does not know may be a secret: the log names its field, never the value.
+TEST(ResponseDecodingTest, ARefusedValueIsNeverQuotedInTheLog) {
+  std::vector<std::string> logged;
+  const auto previous = platform::Log::setSink([&](const platform::LogRecord& r) { logged.push_back(r.message); });
+  const std::string answer = R"({"results":[{"method":"Bearer eyJhbGciOi.s3cret"}]})";
+  for (const std::string& tail : {std::string(), std::string(platform::kTreeDecodedTextBytes, ' ')}) {
+    SCOPED_TRACE(answer.size() + tail.size());
+    logged.clear();
+    EXPECT_FALSE(deserializeResponseResults<MethodRecord>(answer + tail));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("results[0].method"), std::string::npos) << logged[0];
+    EXPECT_EQ(logged[0].find("s3cret"), std::string::npos) << logged[0];
+  }
   platform::Log::setSink(previous);
 }
 
