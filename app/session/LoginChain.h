@@ -88,9 +88,8 @@ class LoginChain : public LoginHandlerDelegate,
   bool isLoggedIn() const;
   /// The login handler's server URL; none without one.
   std::optional<std::string> serverUrl() const;
-  /// After a step that failed with a known cause, "Login failed: <the cause>"; after an app list
-  /// that failed with one, "The app list could not be read: <the cause>"; else the login handler's
-  /// error text; else the localized "Login failed: Unknown error".
+  /// After an app list that failed with a known cause, "The app list could not be read: <the
+  /// cause>"; else the login handler's error text; else the localized "Login failed: Unknown error".
   std::string loginErrorMessage() const;
   /// The login handler's cookies.
   std::optional<Cookies> loginCookies() const;
