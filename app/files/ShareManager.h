@@ -54,11 +54,11 @@ class ShareManagerDataSource {
 /// they are recorded. A load checks every share of its list, once; an SMB check costs a request to a
 /// check program that takes one check after another (`DefaultSMBConnectionChecker`), not a program of
 /// its own. A load's checks that have not started when a newer load drops their shares never start.
-/// A check belongs to
-/// the user whose session it was started in: that user's end stops it (a WebDAV request under way
-/// is cancelled; an SMB check's process is killed, its connection with it), its result is not
-/// recorded, and its completion gets no share. The SMB checker rests (`SMBConnectionChecker::rest`)
-/// `kCheckProgramsIdleEnd` after the checks last went idle, and at the user's end.
+/// A check belongs to the user whose session it was started in: that user's end stops it (a WebDAV
+/// request under way is cancelled; an SMB check's process is killed, its connection with it), its
+/// result is not recorded, and its completion gets no share. The SMB checker rests
+/// (`SMBConnectionChecker::rest`) `kCheckProgramsIdleEnd` after the checks last went idle, and at
+/// the user's end.
 /// Held in a shared_ptr.
 class ShareManager : public std::enable_shared_from_this<ShareManager> {
  public:
