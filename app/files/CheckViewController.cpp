@@ -100,18 +100,7 @@ std::shared_ptr<TableViewCell> CheckViewController::cellForRowAt(TableView& tabl
           table.dequeueReusableCell(ServerTableViewCell::kReuseIdentifier, indexPath));
       const auto& shares = shareManager_->shares();
       if (!cell || indexPath.row() >= static_cast<int>(shares.size())) break;
-      const auto& shown = shares[static_cast<std::size_t>(indexPath.row())];
-      const auto& share = *shown;
-      // A share beyond those its load checked is checked once it is seen; its row shows the outcome.
-      shareManager_->checkWhenShown(shown,
-                                    [weak = weak_from_this(), row = indexPath](const ShareManager::SharePtr& checked) {
-                                      auto self = std::static_pointer_cast<CheckViewController>(weak.lock());
-                                      if (!self || !checked || !self->isViewLoaded()) return;
-                                      const auto& now = self->shareManager_->shares();
-                                      const auto at = static_cast<std::size_t>(row.row());
-                                      if (at < now.size() && now[at] == checked)
-                                        self->tableView()->reloadRows({row}, TableView::RowAnimation::none);
-                                    });
+      const auto& share = *shares[static_cast<std::size_t>(indexPath.row())];
       // A managed share's address is never shown.
       cell->serverURL()->setText(
           share.shareManaged() ? (share.useSingleSignOn() ? "Single Sign On Share" : "Managed Share") : share.path());

@@ -127,11 +127,14 @@ bool QueuedCredentials::madeAtOnce(const std::function<bool()>& write) {
   }
   // A write under way on the keychain is waited for as long as a quick one takes; past that, this
   // one is queued after it.
-  std::unique_lock order(order_, std::chrono::duration_cast<std::chrono::microseconds>(kSlowWrite));
-  if (!order) return false;
+  if (!takeTurn(std::chrono::duration_cast<std::chrono::microseconds>(kSlowWrite))) return false;
   {
     std::lock_guard lock(mutex_);
-    if (slow_) return false;
+    if (slow_) {
+      turnTaken_ = false;
+      turnFree_.notify_one();
+      return false;
+    }
     ++direct_;
   }
   // The writes queued before this one go first, made here while the keychain stays quick: a caller
@@ -153,7 +156,7 @@ bool QueuedCredentials::madeAtOnce(const std::function<bool()>& write) {
     outcomes.push_back(make(queued));
   }
   if (made) timed(write);
-  order.unlock();
+  giveTurnBack();
   // Their listeners hear of them once the keychain is free again: one that writes is not held up.
   for (const auto& outcome : outcomes) {
     for (const auto& saved : outcome.saved) saved(outcome.taken);
@@ -172,6 +175,26 @@ bool QueuedCredentials::timed(const std::function<bool()>& write) {
   slowInARow_ = long_ ? slowInARow_ + 1 : 0;
   slow_ = slowInARow_ >= kSlowWritesInARow;
   return taken;
+}
+
+bool QueuedCredentials::takeTurn(std::optional<std::chrono::microseconds> patience) {
+  std::unique_lock lock(mutex_);
+  const auto free = [this] { return !turnTaken_; };
+  if (!patience) {
+    turnFree_.wait(lock, free);
+  } else if (!turnFree_.wait_for(lock, *patience, free)) {
+    return false;
+  }
+  turnTaken_ = true;
+  return true;
+}
+
+void QueuedCredentials::giveTurnBack() {
+  {
+    std::lock_guard lock(mutex_);
+    turnTaken_ = false;
+  }
+  turnFree_.notify_one();
 }
 
 void QueuedCredentials::queueWrite(Kind kind, const std::string& password, const std::string& service,
@@ -277,12 +300,14 @@ void QueuedCredentials::drain() {
     {
       // Taken before the queue is looked at: a caller that makes queued writes itself (madeAtOnce)
       // takes them in turn with this one, in the order they were queued.
-      const std::lock_guard order(order_);
+      takeTurn(std::nullopt);
       Write write;
       {
         std::lock_guard lock(mutex_);
         if (queue_.empty()) {
           writing_ = false;
+          turnTaken_ = false;
+          turnFree_.notify_one();
           idle_.notify_all();
           return;
         }
@@ -290,6 +315,7 @@ void QueuedCredentials::drain() {
         queue_.pop_front();
       }
       outcome = make(write);
+      giveTurnBack();
     }
     for (const auto& saved : outcome.saved) saved(outcome.taken);
   }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -110,22 +112,29 @@ class QueuedCredentials final : public CredentialsAccessor {
                   const std::string& accessGroup, Saved saved);
   /// Makes `write` on the keychain at once when the caller may wait for it (see the class); whether it did.
   bool madeAtOnce(const std::function<bool()>& write);
-  /// Runs a write on the keychain; a long one marks the keychain as slow. Holds `order_`.
+  /// Runs a write on the keychain; a long one marks the keychain as slow. Holds the turn.
   bool timed(const std::function<bool()>& write);
+  /// Takes the turn to make writes on the keychain, waiting up to `patience` for it (none: as long
+  /// as it takes); whether it was taken. Not locked.
+  bool takeTurn(std::optional<std::chrono::microseconds> patience);
+  /// Gives the turn back. Not locked.
+  void giveTurnBack();
   /// Queues a write and starts the writer when it rests. Locked.
   void queueLocked(Items& items, std::string account, std::uint64_t number);
   /// On the writer: makes the queued writes until none is left.
   void drain();
-  /// Makes one write unless newer ones replaced it; the outcome for its listeners. Holds `order_`.
+  /// Makes one write unless newer ones replaced it; the outcome for its listeners. Holds the turn.
   Outcome make(const Write& write);
 
   std::shared_ptr<CredentialsAccessor> keychain_;
   std::shared_ptr<platform::Clock> clock_;
-  /// Held while a write is taken from the queue and made on the keychain: the writes made at once and
-  /// the writer's take turns, in the order asked for.
-  std::timed_mutex order_;
   mutable std::mutex mutex_;
   mutable std::condition_variable idle_;
+  /// Taken while a write is taken from the queue and made on the keychain: the writes made at once
+  /// and the writer's take turns, in the order asked for. (A flag under `mutex_`, not a timed mutex:
+  /// a wait with a time limit on one is not seen by every race checker.)
+  bool turnTaken_ = false;
+  std::condition_variable turnFree_;
   mutable std::vector<std::unique_ptr<Items>> stores_;
   std::deque<Write> queue_;
   std::uint64_t lastWrite_ = 0;

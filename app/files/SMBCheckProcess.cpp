@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/files/SMBCheckProcess.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -164,7 +166,8 @@ int SMBCheckProcess::end() {
 
 bool SMBCheckProcess::usable() const { return usable_ && !child_->ended(); }
 
-std::optional<SMBCheckAnswer> SMBCheckProcess::receiveAnswer() {
+std::optional<SMBCheckAnswer> SMBCheckProcess::receiveAnswer(std::chrono::steady_clock::time_point deadline,
+                                                             bool& late) {
   char buffer[4096];
   for (;;) {
     const auto size = SMBCheckAnswer::sizeAtStart(received_);
@@ -174,6 +177,15 @@ std::optional<SMBCheckAnswer> SMBCheckProcess::receiveAnswer() {
       received_.erase(0, *size);
       return answer;
     }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      late = true;
+      return std::nullopt;
+    }
+    pollfd readable{channel_, POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60000)));
+    if (ready < 0 && errno != EINTR) return std::nullopt;
+    if (ready <= 0) continue;
     const auto n = ::recv(channel_, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return std::nullopt;
@@ -190,10 +202,20 @@ std::optional<SMBCheckAnswer> SMBCheckProcess::check(const SMBCheckRequest& requ
     return std::nullopt;
   }
   sendAll(channel_, request.encoded());
-  auto answer = receiveAnswer();
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(request.timeoutMilliseconds) + kAnswerGrace;
+  bool late = false;
+  auto answer = receiveAnswer(deadline, late);
+  // A program past its check's time is held where the library does not look at the clock: it
+  // takes no other check.
+  if (late) end();
   // Nothing may follow an answer before the next request.
   if (!child_->endCheck() || !answer || !received_.empty()) usable_ = false;
   if (stop.stopped()) return std::nullopt;
+  if (late) {
+    return SMBCheckAnswer{SMBCheckAnswer::Outcome::notOpened,
+                          std::make_shared<SMBError>(ETIMEDOUT, std::strerror(ETIMEDOUT))};
+  }
   if (!answer) {
     const int status = end();
     return unavailable(EIO, "The SMB check program ended without an answer (" + describe(status) + ")");

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,9 +34,15 @@ class SMBCheckProcess {
   SMBCheckProcess(const SMBCheckProcess&) = delete;
   SMBCheckProcess& operator=(const SMBCheckProcess&) = delete;
 
+  /// How long past the request's own timeout a check waits for the program's answer: then the
+  /// program is killed and the check fails as timed out.
+  static constexpr std::chrono::milliseconds kAnswerGrace{2000};
+
   /// The check program's answer to `request`; none when `stop` was stopped before or while it ran.
   /// A program that ends or answers without a whole answer answers `clientUnavailable` with an
-  /// error that says so. Blocks the calling thread until the answer has come or the program ended.
+  /// error that says so; one that has not answered `kAnswerGrace` after the request's timeout is
+  /// killed, and the check answers `notOpened` with the timeout's error. Blocks the calling thread
+  /// until the answer has come, the program ended, or that time has passed.
   std::optional<SMBCheckAnswer> check(const SMBCheckRequest& request, CheckStop& stop);
   /// Whether it can take another check: it answered each check whole, was not killed, and has not
   /// ended.
@@ -54,8 +61,9 @@ class SMBCheckProcess {
   class Child;
 
   SMBCheckProcess(pid_t pid, int channel);
-  /// Reads until a whole answer has come; none when the program ended before, or said something else.
-  std::optional<SMBCheckAnswer> receiveAnswer();
+  /// Reads until a whole answer has come; none when the program ended before, said something else,
+  /// or had not answered by `deadline` (then `late` is set).
+  std::optional<SMBCheckAnswer> receiveAnswer(std::chrono::steady_clock::time_point deadline, bool& late);
   /// Kills the program and waits for its end; its wait status.
   int end();
 

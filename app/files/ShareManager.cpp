@@ -225,7 +225,6 @@ platform::ConcurrentQueue& ShareManager::smbCheckQueue() {
 void ShareManager::setShares(ShareList shares) {
   platform::RunLoop::assertMainThread();
   shares_ = std::move(shares);
-  checkedThisLoad_.clear();
   ++listEdits_;
 }
 
@@ -420,18 +419,16 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
 void ShareManager::checkLoadedShares() {
   // The waiting checks of the shares this load dropped never start.
   checks_->dropWaitingBut(shares_);
-  checkedThisLoad_.clear();
 
-  const std::size_t atLoad = std::min(shares_.size(), kChecksAtLoad);
   auto checks = std::make_shared<platform::DispatchGroup>();
-  for (std::size_t i = 0; i < atLoad; ++i) checks->enter();
+  for (std::size_t i = 0; i < shares_.size(); ++i) checks->enter();
   std::weak_ptr<ShareManager> weak = weak_from_this();
   // Checks stopped by the user's end answer too; the listeners hear nothing of them, nor of a
   // load that a newer one replaced.
   checks->notify(platform::DispatchQueue::main(), [weak, token = session().sessionToken(), load = ++loads_] {
     if (auto self = weak.lock(); self && token.current() && self->loads_ == load) self->notifyListeners();
   });
-  for (std::size_t i = 0; i < atLoad; ++i) startCheck(shares_[i], [checks](const SharePtr&) { checks->leave(); });
+  for (const auto& share : shares_) startCheck(share, [checks](const SharePtr&) { checks->leave(); });
 }
 
 void ShareManager::merge(ShareList& serverShares) const { merge(serverShares, readStored(openDefaults()).shares); }
@@ -564,14 +561,7 @@ void ShareManager::checkConnection(const SharePtr& share, CheckCompletion comple
   startCheck(share, std::move(completion));
 }
 
-void ShareManager::checkWhenShown(const SharePtr& share, CheckCompletion completion) {
-  platform::RunLoop::assertMainThread();
-  if (checkedThisLoad_.contains(share.get())) return;
-  startCheck(share, std::move(completion));
-}
-
 void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion) {
-  checkedThisLoad_.insert(share.get());
   std::weak_ptr<ShareManager> weak = weak_from_this();
   const auto token = session().sessionToken();
   auto start = [share, weak, token, completion](std::function<void()> finished) {
@@ -587,12 +577,13 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
     const auto id = ++self->lastCheck_;
     self->checksUnderWay_.emplace(id, CheckUnderWay{token.stopOnEnd([stop] { stop->stop(); }), stop});
     // On the main thread: the result is recorded while the share's user is there.
-    auto answer = [share, weak, token, id, completion,
+    auto answer = [share, weak, token, id, completion, stop,
                    finished = std::move(finished)](std::optional<ShareCheckResult> result) {
-      postToMain([share, weak, token, id, completion, finished, result = std::move(result)] {
+      postToMain([share, weak, token, id, completion, stop, finished, result = std::move(result)] {
         auto self = weak.lock();
         if (self) self->checksUnderWay_.erase(id);
-        const bool recorded = self && result && token.current();
+        // A stopped check (the user's end, the program's) found nothing about the share.
+        const bool recorded = self && result && token.current() && !stop->stopped();
         if (recorded) self->recordCheckResult(*result, share);
         if (completion) completion(recorded ? share : nullptr);
         finished();
@@ -654,7 +645,6 @@ bool ShareManager::remove(std::size_t position) {
   }
   shares_.erase(shares_.begin() + static_cast<std::ptrdiff_t>(position));
   ++listEdits_;
-  checkedThisLoad_.erase(share.get());
   checks_->dropWaitingBut(shares_);
   save();
   return true;

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "app/files/CheckStop.h"
@@ -52,14 +51,14 @@ class ShareManagerDataSource {
 ///
 /// Main thread only: the list and its shares are changed and saved there. Checks run on background
 /// queues, a few at a time (`ShareCheckQueue`); their results come back to the main thread before
-/// they are recorded. A load checks its first `kChecksAtLoad` shares; one further down is checked
-/// when the shares screen first shows it, so that a long list costs the checks a user looks at. Each
-/// share is checked once per load. A load's checks that have not started when a newer load drops
-/// their shares never start. A check belongs to
-/// the user whose session it was started in: that user's end stops it (a WebDAV request under way
-/// is cancelled; an SMB check's process is killed, its connection with it), its result is not
-/// recorded, and its completion gets no share. The SMB checker rests (`SMBConnectionChecker::rest`)
-/// `kCheckProgramsIdleEnd` after the checks last went idle, and at the user's end.
+/// they are recorded. A load checks every share of its list, once; an SMB check costs a request to a
+/// check program that takes one check after another (`DefaultSMBConnectionChecker`), not a program of
+/// its own. A load's checks that have not started when a newer load drops their shares never start.
+/// A check belongs to the user whose session it was started in: that user's end stops it (a WebDAV
+/// request under way is cancelled; an SMB check's process is killed, its connection with it), its
+/// result is not recorded, and its completion gets no share. The SMB checker rests
+/// (`SMBConnectionChecker::rest`) `kCheckProgramsIdleEnd` after the checks last went idle, and at
+/// the user's end.
 /// Held in a shared_ptr.
 class ShareManager : public std::enable_shared_from_this<ShareManager> {
  public:
@@ -70,8 +69,6 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   using CheckCompletion = std::function<void(SharePtr share)>;
 
   static constexpr std::size_t kMaximumShares = 5;
-  /// The shares a load checks at once, from the top of the list; the others wait until they are shown.
-  static constexpr std::size_t kChecksAtLoad = 100;
   /// After the last check of a load, the listeners hear of it this much later.
   static constexpr platform::Seconds kListenerDelay{1.0};
   /// When no check has been under way or waiting for this long, the SMB checker rests: its check
@@ -136,17 +133,18 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// keychain is deleted. One fetch at a time: a reload asked while one is under way fetches again
   /// once it ends, and an answer that had not come by that reload is dropped, unread.
   void reloadShares();
-  /// The user is logging out (main thread, before the logout request goes out): the checks under way
-  /// stop and the waiting ones never start, so no server hears from the user any more.
+  /// The user is logging out (main thread, before the logout request goes out), or the program
+  /// leaves: the checks under way stop and the waiting ones never start, so no server hears from
+  /// the user any more. Nothing of a stopped check is recorded; its completion gets no share.
   void stopChecks();
   /// The logout clears the user's items (main thread, before it deletes them): the checks stop, and a
   /// list being made ready writes no more items and takes back every item it wrote.
   void itemsCleared();
   /// A non-empty server list replaces the shares (after `merge`); nothing or an empty list gives
   /// the stored user shares. Fills single-sign-on shares, saves, deletes the items of stored
-  /// managed passwords that no share refers to any more, checks the first `kChecksAtLoad` shares
-  /// and tells the listeners `kListenerDelay` after the last of them answered (at once through the
-  /// main queue when there is none), unless a newer load came meanwhile.
+  /// managed passwords that no share refers to any more, checks every share and tells the listeners
+  /// `kListenerDelay` after the last of them answered (at once through the main queue when there is
+  /// none), unless a newer load came meanwhile.
   void load(std::optional<ShareList> serverShares);
   /// Carries stored user names and password references over to server shares that match stored
   /// ones (by address, or by exact path for a path with the user-name placeholder). A share whose
@@ -156,9 +154,6 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// Checks one share; `completion` gets it on the main thread once the result is recorded. Once
   /// the share's user has left, nothing more is asked or recorded and `completion` gets none.
   void checkConnection(const SharePtr& share, CheckCompletion completion);
-  /// The shares screen shows `share`: checks it as `checkConnection` does unless this load has
-  /// checked it or asked for its check already (then `completion` is never called).
-  void checkWhenShown(const SharePtr& share, CheckCompletion completion);
   /// Appends a user's share, saves and checks it; refused (completion never called) with
   /// `kMaximumShares` shares or a managed list.
   void addOrUpdate(const SharePtr& share, CheckCompletion completion);
@@ -264,8 +259,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   void adopt(PreparedLoad prepared, const UserLifetime::Token& token);
   /// Takes a prepared list: the shares, their stored form, the dropped items' deletion, the checks.
   void take(PreparedLoad prepared);
-  /// The end of a load: the waiting checks of dropped shares go, the first `kChecksAtLoad` are
-  /// checked, and the listeners hear of it.
+  /// The end of a load: the waiting checks of dropped shares go, every share is checked, and the
+  /// listeners hear of it.
   void checkLoadedShares();
   /// Sets the changed flag and tells the extension.
   void announceSaved();
@@ -296,8 +291,6 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   std::map<std::uint64_t, CheckUnderWay> checksUnderWay_;
   std::uint64_t lastCheck_ = 0;
   std::shared_ptr<ShareCheckQueue> checks_ = std::make_shared<ShareCheckQueue>();
-  /// The shares whose check this load has asked for.
-  std::unordered_set<const Share*> checkedThisLoad_;
   /// Counts the loads: only the newest tells the listeners.
   std::uint64_t loads_ = 0;
   /// Counts the changes of the list that a merge reads (loads, the user's own shares): a list made

@@ -305,6 +305,9 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
 }
 
 ProgramDriver::~ProgramDriver() {
+  // The program leaves: a check that a server holds ends now, as at the user's end, and holds up
+  // no end.
+  stopShareChecks();
   settle();
   // The keychain can take long for many items (it rewrites its file for each): the person waiting
   // is told why.
@@ -414,6 +417,12 @@ std::size_t ProgramDriver::shareChecksLeft() const {
   const auto& user = coordinator_ ? coordinator_->user() : nullptr;
   const auto* files = user ? dynamic_cast<const BrenvoldFiles*>(&user->fileShares()) : nullptr;
   return files ? files->shareManager()->unfinishedChecks() : 0;
+}
+
+void ProgramDriver::stopShareChecks() {
+  const auto& user = coordinator_ ? coordinator_->user() : nullptr;
+  auto* files = user ? dynamic_cast<BrenvoldFiles*>(&user->fileShares()) : nullptr;
+  if (files) files->shareManager()->stopChecks();
 }
 
 void ProgramDriver::addCommands() {

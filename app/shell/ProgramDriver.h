@@ -112,6 +112,8 @@ class ProgramDriver {
   void settle();
   /// The signed-in user's share checks under way and waiting.
   std::size_t shareChecksLeft() const;
+  /// Ends the signed-in user's share checks under way and waiting, as the user's end does.
+  void stopShareChecks();
 
   ProgramOptions options_;
   /// No environment was handed in: the run plays the whole process and owns its installed slots.

@@ -12,8 +12,8 @@ namespace brenvold {
 namespace {
 
 constexpr std::string_view kOutcomes[] = {"opened", "client-unavailable", "not-opened"};
-/// Requests and answers alike.
-constexpr std::size_t kFieldCount = 3;
+constexpr std::size_t kRequestFields = 4;
+constexpr std::size_t kAnswerFields = 3;
 /// A field's length has at most this many digits: a longer one is no message's.
 constexpr std::size_t kMaximumDigits = 9;
 
@@ -39,11 +39,11 @@ std::optional<std::vector<std::string>> fields(std::string_view text) {
   return found;
 }
 
-/// The size of the message of `kFieldCount` fields at the start of `text`; 0 while only a part of
+/// The size of the message of `fieldCount` fields at the start of `text`; 0 while only a part of
 /// it is there; none when `text` does not start as one does.
-std::optional<std::size_t> messageSizeAtStart(std::string_view text) {
+std::optional<std::size_t> messageSizeAtStart(std::string_view text, std::size_t fieldCount) {
   std::size_t at = 0;
-  for (std::size_t field = 0; field < kFieldCount; ++field) {
+  for (std::size_t field = 0; field < fieldCount; ++field) {
     std::size_t digits = 0;
     while (at + digits < text.size() && digits <= kMaximumDigits && text[at + digits] >= '0' &&
            text[at + digits] <= '9') {
@@ -60,21 +60,35 @@ std::optional<std::size_t> messageSizeAtStart(std::string_view text) {
   return at;
 }
 
+/// A number written in decimal digits alone; none for anything else.
+template <typename Number>
+std::optional<Number> numberOf(std::string_view text) {
+  Number value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::string SMBCheckRequest::encoded() const {
   std::string text;
   for (const auto& field : {url, user, password}) append(text, field);
+  append(text, std::to_string(timeoutMilliseconds));
   return text;
 }
 
 std::optional<SMBCheckRequest> SMBCheckRequest::decode(std::string_view text) {
   auto found = fields(text);
-  if (!found || found->size() != kFieldCount) return std::nullopt;
-  return SMBCheckRequest{std::move((*found)[0]), std::move((*found)[1]), std::move((*found)[2])};
+  if (!found || found->size() != kRequestFields) return std::nullopt;
+  const auto timeout = numberOf<std::uint32_t>((*found)[3]);
+  if (!timeout || *timeout == 0 || (*found)[3][0] == '0') return std::nullopt;
+  return SMBCheckRequest{std::move((*found)[0]), std::move((*found)[1]), std::move((*found)[2]), *timeout};
 }
 
-std::optional<std::size_t> SMBCheckRequest::sizeAtStart(std::string_view text) { return messageSizeAtStart(text); }
+std::optional<std::size_t> SMBCheckRequest::sizeAtStart(std::string_view text) {
+  return messageSizeAtStart(text, kRequestFields);
+}
 
 std::string SMBCheckAnswer::encoded() const {
   std::string text;
@@ -86,21 +100,22 @@ std::string SMBCheckAnswer::encoded() const {
 
 std::optional<SMBCheckAnswer> SMBCheckAnswer::decode(std::string_view text) {
   const auto found = fields(text);
-  if (!found || found->size() != kFieldCount) return std::nullopt;
+  if (!found || found->size() != kAnswerFields) return std::nullopt;
   SMBCheckAnswer answer;
   const auto outcome = std::find(std::begin(kOutcomes), std::end(kOutcomes), (*found)[0]);
   if (outcome == std::end(kOutcomes)) return std::nullopt;
   answer.outcome = static_cast<Outcome>(outcome - std::begin(kOutcomes));
   // An empty code: no error.
   if (const auto& code = (*found)[1]; !code.empty()) {
-    long value = 0;
-    const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), value);
-    if (error != std::errc() || end != code.data() + code.size()) return std::nullopt;
-    answer.error = std::make_shared<SMBError>(value, (*found)[2]);
+    const auto value = numberOf<long>(code);
+    if (!value) return std::nullopt;
+    answer.error = std::make_shared<SMBError>(*value, (*found)[2]);
   }
   return answer;
 }
 
-std::optional<std::size_t> SMBCheckAnswer::sizeAtStart(std::string_view text) { return messageSizeAtStart(text); }
+std::optional<std::size_t> SMBCheckAnswer::sizeAtStart(std::string_view text) {
+  return messageSizeAtStart(text, kAnswerFields);
+}
 
 }  // namespace brenvold

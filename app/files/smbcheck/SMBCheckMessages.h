@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,12 +16,19 @@ namespace brenvold {
 // output before the next is read. Each is a fixed number of fields, each field its length in
 // decimal digits, ':' and its bytes.
 
-/// The share to open, and the credential to open it with.
+/// The share to open, the credential to open it with, and how long the check may wait for the server.
 struct SMBCheckRequest {
+  /// How long a check waits for each answer of the server, unless its request says otherwise.
+  static constexpr std::uint32_t kDefaultTimeoutMilliseconds = 20000;
+
   /// The share's address: the server's host and port, and the share its last path segment names.
   std::string url;
   std::string user;
   std::string password;
+  /// The check's own timeout: the client waits this long for each answer of the server (a server
+  /// that never answers fails the check with the library's timeout error, and the program takes
+  /// the next request). At least 1.
+  std::uint32_t timeoutMilliseconds = kDefaultTimeoutMilliseconds;
 
   std::string encoded() const;
   /// None unless `text` is a whole request.

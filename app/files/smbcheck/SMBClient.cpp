@@ -61,7 +61,6 @@ std::unique_ptr<SMBClient> SMBClient::create(std::string domain) {
         copy(password, passwordSize, self->credential_.password);
       });
   smb().setOptionNoAutoAnonymousLogin(context, 1);
-  smb().setTimeout(context, 20000);
   if (!smb().initContext(context)) {
     smb().freeContext(context, 1);
     return nullptr;
@@ -77,8 +76,10 @@ SMBClient::~SMBClient() {
 }
 
 platform::ErrorPtr SMBClient::connectShare(const platform::URL& serverUrl, const std::string& shareName,
-                                           platform::URLCredential credential, bool encrypted) {
+                                           platform::URLCredential credential, bool encrypted,
+                                           std::uint32_t timeoutMilliseconds) {
   if (spent_) return systemError(EBUSY);
+  smb().setTimeout(context_, static_cast<int>(timeoutMilliseconds));
   credential_ = std::move(credential);
   auto error = open(serverUrl, shareName, encrypted);
   credential_ = {};

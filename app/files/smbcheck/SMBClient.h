@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,11 +28,13 @@ class SMBClient {
 
   /// Opens the share named `shareName` on the host and port of `serverUrl` (its path is not used)
   /// with `credential`, never anonymously; nullptr when it opened, else the library's error (an
-  /// SMBError). Without `encrypted` the connection is not encrypted. The connection ends before it
-  /// returns, and nothing of it is kept for the next share, which signs in anew with its own
-  /// credential; when the library cannot let go of it, the client is `spent`.
+  /// SMBError). Without `encrypted` the connection is not encrypted. The client waits
+  /// `timeoutMilliseconds` for each answer of the server. The connection ends before it returns,
+  /// and nothing of it is kept for the next share, which signs in anew with its own credential;
+  /// when the library cannot let go of it, the client is `spent`.
   platform::ErrorPtr connectShare(const platform::URL& serverUrl, const std::string& shareName,
-                                  platform::URLCredential credential, bool encrypted);
+                                  platform::URLCredential credential, bool encrypted,
+                                  std::uint32_t timeoutMilliseconds);
   /// The client may still hold a connection: it must open no other share.
   bool spent() const { return spent_; }
 

@@ -3,9 +3,10 @@
 // workgroup, as the program's share check asks (app/files/SMBCheckProcess.h). Its argument is the
 // id of that program's process. It reads requests one after another on its standard input and
 // writes each one's answer on its standard output before it reads the next. One client of the
-// library serves the checks, and keeps no connection from one to the next. It ends at the end of
-// its input (exit status 0), or when a request cannot be read (exit status 2: that one gets no
-// answer).
+// library serves the checks, and keeps no connection from one to the next; each waits for the
+// server as long as its request says, so that a server that never answers fails its own check
+// alone. It ends at the end of its input (exit status 0), or when a request cannot be read (exit
+// status 2: that one gets no answer).
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -44,7 +45,7 @@ brenvold::SMBCheckAnswer check(const brenvold::SMBCheckRequest& request, std::un
   if (!client) return {Outcome::clientUnavailable, nullptr};
   // The client reads only the host and port of the address; the share is its last segment.
   auto error = client->connectShare(*url, url->lastPathComponent(), {request.user, request.password},
-                                    /*encrypted=*/false);
+                                    /*encrypted=*/false, request.timeoutMilliseconds);
   if (error) return {Outcome::notOpened, std::move(error)};
   return {Outcome::opened, nullptr};
 }

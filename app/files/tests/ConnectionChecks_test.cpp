@@ -352,6 +352,60 @@ int exitCodeInChild(const std::function<int()>& body) {
 /// The child could not set up what the test needs (it runs without the rights for it).
 constexpr int kCannotSetUp = 77;
 
+TEST_F(ConnectionChecksTest, OneProgramTakesChecksOverItsPipeEachWithItsOwnTimeoutAndAStopKillsIt) {
+  const auto url = service("BRENVOLD_SMB_URL");
+  const auto user = service("BRENVOLD_SMB_USER");
+  const auto password = service("BRENVOLD_SMB_PASSWORD");
+  // Servers that take the connection and never answer.
+  platform::testing::LoopbackListener silent(8);
+  platform::testing::LoopbackListener holding(8);
+  const auto started = SMBCheckProcess::started();
+  auto made = SMBCheckProcess::start();
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SMBCheckProcess>>(made));
+  auto& program = *std::get<std::unique_ptr<SMBCheckProcess>>(made);
+  const auto checkOf = [&](const SMBCheckRequest& request) {
+    CheckStop stop;
+    return program.check(request, stop);
+  };
+  using Outcome = SMBCheckAnswer::Outcome;
+  // A check that times out fails alone: the checks before and after it are answered by the same
+  // program, which waited only the timed-out check's own time.
+  const std::uint32_t kShortTimeout = 300;
+  const SMBCheckRequest toSilent{"smb://127.0.0.1:" + std::to_string(silent.port()) + "/share", "u", "secret",
+                                 kShortTimeout};
+  const std::vector<std::pair<SMBCheckRequest, Outcome>> checks{
+      {{url, user, password}, Outcome::opened}, {{url, user, "wrong"}, Outcome::notOpened},
+      {toSilent, Outcome::notOpened},           {{url, user, password}, Outcome::opened},
+      {toSilent, Outcome::notOpened},           {{url, user, password}, Outcome::opened},
+  };
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    const auto answer = checkOf(checks[i].first);
+    ASSERT_TRUE(answer) << i;
+    EXPECT_EQ(answer->outcome, checks[i].second) << i;
+    if (checks[i].first.timeoutMilliseconds == kShortTimeout) {
+      ASSERT_TRUE(answer->error) << i;
+      EXPECT_EQ(answer->error->code(), ETIMEDOUT) << i << ": " << answer->error->localizedDescription();
+    }
+    EXPECT_TRUE(program.usable()) << i;
+  }
+  EXPECT_EQ(SMBCheckProcess::started() - started, 1u);
+
+  // A check held by a server that never answers, with a timeout far away: its stop (the user's
+  // end) kills the program at once, and the check answers none.
+  CheckStop stop;
+  std::thread stopping([&] {
+    EXPECT_TRUE(connected(holding)) << "the check did not connect";
+    stop.stop();
+  });
+  const auto held =
+      program.check({"smb://127.0.0.1:" + std::to_string(holding.port()) + "/share", "u", "secret", 600000}, stop);
+  stopping.join();
+  EXPECT_FALSE(held);
+  EXPECT_FALSE(program.usable());
+  made = {};
+  EXPECT_EQ(checkProgramsOfThisProcess(), 0u);
+}
+
 TEST_F(ConnectionChecksTest, TheCheckProgramEndsWithTheThreadThatStartedIt) {
   // As when the program ends while a check waits for a host that never answers: the check program
   // ends with it, and nothing more goes out with the credential of the program's user.

@@ -4,9 +4,17 @@
 // down).
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/SMBCheckProcess.h"
@@ -14,6 +22,7 @@
 #include "app/files/tests/FilesTestSupport.h"
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/shell/tests/EmployeeJourneyFixture.h"
+#include "platform/testing/LoopbackListener.h"
 
 namespace brenvold::testing {
 namespace {
@@ -32,6 +41,63 @@ std::string passwordLogin(bool keepPassword) {
          "menu\n"
          "expect Label \"EMMA EMPLOYEE\"\n";
 }
+
+/// A WebDAV server on loopback that answers every request "207 Multi-Status" (the share is
+/// reachable) and counts the PROPFIND requests of each path.
+class CountingWebDAVServer {
+ public:
+  CountingWebDAVServer() {
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~CountingWebDAVServer() {
+    ending_ = true;
+    ::shutdown(listener_.fd(), SHUT_RDWR);
+    thread_.join();
+  }
+  CountingWebDAVServer(const CountingWebDAVServer&) = delete;
+  CountingWebDAVServer& operator=(const CountingWebDAVServer&) = delete;
+
+  /// "http://127.0.0.1:<port>".
+  std::string url() const { return listener_.url(); }
+  std::map<std::string, int> propfinds() const {
+    std::lock_guard lock(mutex_);
+    return propfinds_;
+  }
+
+ private:
+  void serve() {
+    while (!ending_) {
+      const int connection = ::accept(listener_.fd(), nullptr, nullptr);
+      if (connection < 0) continue;
+      std::string request;
+      char buffer[4096];
+      std::size_t end = std::string::npos;
+      while ((end = request.find("\r\n\r\n")) == std::string::npos) {
+        const auto n = ::recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (end != std::string::npos && request.rfind("PROPFIND ", 0) == 0) {
+        const auto path = request.substr(9, request.find(' ', 9) - 9);
+        std::lock_guard lock(mutex_);
+        ++propfinds_[path];
+      }
+      const std::string answer = "HTTP/1.1 207 Multi-Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      ::send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+      ::shutdown(connection, SHUT_WR);
+      // The request's body is read to its end, so that closing sends no reset before the answer.
+      while (::recv(connection, buffer, sizeof buffer, 0) > 0) {
+      }
+      ::close(connection);
+    }
+  }
+
+  platform::testing::LoopbackListener listener_{64};
+  std::atomic<bool> ending_ = false;
+  mutable std::mutex mutex_;
+  std::map<std::string, int> propfinds_;
+  std::thread thread_;
+};
 
 class FilesProgramTest : public EmployeeJourneyFixture {
  protected:
@@ -369,6 +435,76 @@ TEST_F(FilesProgramTest, AScriptWaitsOnceForTheChecksOfALongListOfShares) {
   // Once no check has come for a while, the programs that waited for one end.
   ASSERT_EQ(send("wait " + std::to_string(static_cast<int>(ShareManager::kCheckProgramsIdleEnd.count())) + "\n"), 0)
       << out.str();
+  EXPECT_EQ(checkProgramsOfThisProcess(), 0u);
+}
+
+TEST_F(FilesProgramTest, EveryShareOfALongListIsCheckedAtTheLoad) {
+  // 130 WebDAV shares, each with a path of its own on a server that counts what it is asked.
+  constexpr int kShares = 130;
+  CountingWebDAVServer dav;
+  server->inspect([&](demo::DemoData& data) {
+    auto& shares = data["filesConfigurations"][0]["shares"];
+    shares.clear();
+    for (int i = 0; i < kShares; ++i) {
+      shares.push_back({{"protocol", "WEBDAV"},
+                        {"path", dav.url() + "/dav" + std::to_string(i)},
+                        {"username", "demo-archive"},
+                        {"managedPassword", "demo-archive-password"},
+                        {"useSingleSignOn", false}});
+    }
+  });
+  start(kTablet);
+  ASSERT_EQ(send(passwordLogin(true) + "select 3.1\n"
+                                       "wait 5\n"
+                                       "expect NavigationBar [\"Menu\"] \"Shares\"\n"),
+            0)
+      << out.str();
+  const auto manager = dynamic_cast<BrenvoldFiles&>(coordinator()->user()->fileShares()).shareManager();
+  EXPECT_EQ(manager->unfinishedChecks(), 0u);
+  ASSERT_EQ(manager->shares().size(), static_cast<std::size_t>(kShares));
+  // Each load asked the server once for every share, the last rows' as the first.
+  const auto asked = dav.propfinds();
+  EXPECT_EQ(asked.size(), static_cast<std::size_t>(kShares));
+  const int loads = asked.empty() ? 0 : asked.begin()->second;
+  EXPECT_GE(loads, 1);
+  for (int i = 0; i < kShares; ++i) {
+    const auto found = asked.find("/dav" + std::to_string(i));
+    EXPECT_TRUE(found != asked.end() && found->second == loads) << "share " << i << " asked unlike the others";
+    EXPECT_TRUE(manager->shares()[static_cast<std::size_t>(i)]->reachable()) << i;
+  }
+  // The last row shows its check, made at the load.
+  for (int page = 0; page < kShares && !printed(lastScreen(), "Cell 1.130 "); ++page) {
+    ASSERT_EQ(send("scroll down\n"), 0) << out.str();
+  }
+  const std::string bottom = lastScreen();
+  EXPECT_TRUE(printed(bottom,
+                      "  Cell 1.130 \"Managed Share\" >\n"
+                      "    ImageView #checkStatus \"connectedTrue\"\n"))
+      << bottom;
+  EXPECT_EQ(dav.propfinds(), asked) << "showing a row checked its share again";
+}
+
+TEST_F(FilesProgramTest, QuitEndsAnSMBCheckThatAServerHoldsAtOnce) {
+  // A server that takes the connection and never answers holds the check up to its timeout.
+  platform::testing::LoopbackListener silent(8);
+  start(kTablet);
+  ASSERT_EQ(send(passwordLogin(true)), 0) << out.str();
+  const auto manager = dynamic_cast<BrenvoldFiles&>(coordinator()->user()->fileShares()).shareManager();
+  auto held = std::make_shared<Share>(brenvoldkit::ShareProtocol::smb,
+                                      "smb://127.0.0.1:" + std::to_string(silent.port()) + "/share", "u");
+  held->setNewPassword("held-password");
+  std::vector<ShareManager::SharePtr> answered;
+  manager->checkConnection(held, [&](const ShareManager::SharePtr& share) { answered.push_back(share); });
+  pollfd connecting{silent.fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&connecting, 1, 60000), 1) << "the check did not connect";
+
+  const auto quitting = std::chrono::steady_clock::now();
+  quit();
+  const auto took = std::chrono::steady_clock::now() - quitting;
+  // Ended by the quit, not by its timeout: answered with no share, its program gone.
+  EXPECT_LT(took, std::chrono::milliseconds(SMBCheckRequest::kDefaultTimeoutMilliseconds));
+  EXPECT_EQ(answered, std::vector<ShareManager::SharePtr>{nullptr});
+  EXPECT_FALSE(held->connectionCheckResult());
   EXPECT_EQ(checkProgramsOfThisProcess(), 0u);
 }
 

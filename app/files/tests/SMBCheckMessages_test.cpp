@@ -15,12 +15,15 @@ namespace brenvold {
 namespace {
 
 TEST(SMBCheckMessages, FieldsKeepAnyBytes) {
-  const SMBCheckRequest request{"smb://[::1]:4450/share", "", std::string("p:4:\0x\n", 7)};
+  const SMBCheckRequest request{"smb://[::1]:4450/share", "", std::string("p:4:\0x\n", 7), 1500};
   const auto decoded = SMBCheckRequest::decode(request.encoded());
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->url, request.url);
   EXPECT_EQ(decoded->user, "");
   EXPECT_EQ(decoded->password, request.password);
+  EXPECT_EQ(decoded->timeoutMilliseconds, 1500u);
+  EXPECT_EQ(SMBCheckRequest::decode(SMBCheckRequest{"smb://h/s", "u", "p"}.encoded())->timeoutMilliseconds,
+            SMBCheckRequest::kDefaultTimeoutMilliseconds);
 
   const SMBCheckAnswer refused{SMBCheckAnswer::Outcome::notOpened, std::make_shared<SMBError>(-2, "Name: or service")};
   const auto answer = SMBCheckAnswer::decode(refused.encoded());
@@ -46,7 +49,11 @@ TEST(SMBCheckMessages, OnlyAWholeMessageIsTaken) {
                                   "6:opened0:0:0:", "6:opened0:0", "-1:", "06:opened0:0:+", "99999999999999999999:"}) {
     EXPECT_FALSE(SMBCheckAnswer::decode(wrong)) << wrong;
   }
-  EXPECT_FALSE(SMBCheckRequest::decode("1:a1:b")) << "a request has three fields";
+  EXPECT_FALSE(SMBCheckRequest::decode("1:a1:b1:c")) << "a request has four fields";
+  // A timeout is a number of milliseconds, at least 1: a check never waits without one.
+  for (const std::string timeout : {"1:0", "0:", "2:-1", "2:01", "3:1.5", "10:4294967296", "1:x"}) {
+    EXPECT_FALSE(SMBCheckRequest::decode("1:a1:b1:c" + timeout)) << timeout;
+  }
 }
 
 TEST(SMBCheckMessages, RequestsOneAfterAnotherAreTakenOneAtATime) {

@@ -588,45 +588,42 @@ TEST_F(ShareManagerTest, ALongListIsCheckedAFewAtATimeOfEachKindEachShareOnce) {
   EXPECT_EQ(listener->calls, 1);
 }
 
-TEST_F(ShareManagerTest, ALoadChecksItsFirstSharesAndTheScreenEachOtherOnceWhenItShowsIt) {
-  constexpr auto kAtLoad = ShareManager::kChecksAtLoad;
+TEST_F(ShareManagerTest, EveryShareOfALongListIsCheckedAtEachLoadAndTheLoadToldOnceTheLastAnswered) {
+  constexpr int kShares = 130;
   auto listener = std::make_shared<CountingListener>();
   manager->addListener(listener);
   // Down, all but one (a share that is up now is saved at its answer).
-  for (std::size_t i = 0; i < kAtLoad + 3; ++i) {
-    if (i == kAtLoad + 1) continue;
+  for (int i = 0; i < kShares; ++i) {
+    if (i == kShares - 1) continue;
     checker->results.insert_or_assign("https://h.test/dav" + std::to_string(i),
                                       ShareCheckResult(ShareConnectionError{Kind::shareConnectionError}));
   }
-  manager->load(manyShares(ShareProtocol::webDAV, static_cast<int>(kAtLoad) + 3, "dav"));
-  pump();
-  ASSERT_EQ(checker->count(), kAtLoad);
-  EXPECT_EQ(checker->checked.back()->path(), "https://h.test/dav" + std::to_string(kAtLoad - 1));
-  platform::RunLoop::main().advance(ShareManager::kListenerDelay);
-  EXPECT_EQ(listener->calls, 1) << "the load's own checks are announced";
-  const auto shares = manager->shares();
-  EXPECT_FALSE(shares[kAtLoad]->connectionCheckResult());
-
-  // Shown: checked once however often it is shown; a share the load checked is not checked again.
-  std::vector<ShareManager::SharePtr> answered;
-  const auto record = [&](const ShareManager::SharePtr& share) { answered.push_back(share); };
-  manager->checkWhenShown(shares[kAtLoad + 1], record);
-  manager->checkWhenShown(shares[kAtLoad + 1], record);
-  manager->checkWhenShown(shares[0], record);
-  pump();
-  EXPECT_EQ(answered, std::vector<ShareManager::SharePtr>{shares[kAtLoad + 1]});
-  EXPECT_EQ(checker->count(), kAtLoad + 1);
-  EXPECT_TRUE(shares[kAtLoad + 1]->reachable());
-  EXPECT_FALSE(shares[kAtLoad]->connectionCheckResult());
-  platform::RunLoop::main().advance(ShareManager::kListenerDelay);
-  EXPECT_EQ(listener->calls, 1) << "a shown share's check is not a load's";
-
-  // The next load checks its first shares anew, and a shown one again.
-  manager->load(shares);
-  manager->checkWhenShown(shares[kAtLoad + 1], record);
-  pump();
-  EXPECT_EQ(checker->count(), 2 * kAtLoad + 2);
-  EXPECT_EQ(answered.size(), 2u);
+  const auto shares = manyShares(ShareProtocol::webDAV, kShares, "dav");
+  for (int load = 1; load <= 2; ++load) {
+    SCOPED_TRACE("load " + std::to_string(load));
+    checker->hold = true;
+    manager->load(shares);
+    // Every answer but the last: the listeners hear nothing yet.
+    while (manager->unfinishedChecks() > 1) {
+      checker->answerNext();
+      pump();
+    }
+    platform::RunLoop::main().advance(ShareManager::kListenerDelay);
+    EXPECT_EQ(listener->calls, load - 1);
+    checker->answerNext();
+    pump();
+    platform::RunLoop::main().advance(ShareManager::kListenerDelay);
+    EXPECT_EQ(listener->calls, load);
+    EXPECT_EQ(checker->count(), static_cast<std::size_t>(load * kShares));
+    std::set<std::string> checked;
+    for (const auto& copy : checker->checked) checked.insert(copy->path());
+    EXPECT_EQ(checked.size(), static_cast<std::size_t>(kShares)) << "a share was left out";
+    for (int i = 0; i < kShares; ++i) {
+      const auto& share = *manager->shares()[static_cast<std::size_t>(i)];
+      ASSERT_TRUE(share.connectionCheckResult()) << i;
+      EXPECT_EQ(share.reachable(), i == kShares - 1) << i;
+    }
+  }
 }
 
 TEST_F(ShareManagerTest, ANewerLoadDropsTheWaitingChecksOfTheSharesItReplaced) {

@@ -172,16 +172,15 @@ TEST_F(ShareScreensTest, AManagedListShowsNoAddressesOffersNoEditAndKeepsItsRows
   EXPECT_EQ(manager->shares().size(), 2u);
 }
 
-TEST_F(ShareScreensTest, ARowBelowTheSharesALoadChecksIsCheckedOnceItIsShownAndShowsTheOutcome) {
+TEST_F(ShareScreensTest, EveryRowOfALongListShowsItsLoadsCheckAndShowingARowChecksNothingMore) {
   session->enrolled = true;
-  constexpr auto kAtLoad = ShareManager::kChecksAtLoad;
-  const int count = static_cast<int>(kAtLoad) + 40;
+  constexpr int kCount = 140;
   ShareManager::ShareList shares;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < kCount; ++i) {
     const std::string path = "smb://files.test/s" + std::to_string(i);
     shares.push_back(Share::fromBrenvoldShare({ShareProtocol::smb, path, "ann", "pw", false}));
-    // Those the load checks are down (and so not saved at each answer); the others answer up.
-    if (i < static_cast<int>(kAtLoad)) {
+    // Every other one is down.
+    if (i % 2 == 0) {
       checker->results.insert_or_assign(path, ShareCheckResult(ShareConnectionError{Kind::shareConnectionError}));
     }
   }
@@ -189,31 +188,16 @@ TEST_F(ShareScreensTest, ARowBelowTheSharesALoadChecksIsCheckedOnceItIsShownAndS
   open();
   manager->reloadShares();
   settleChecks();
-  ASSERT_EQ(checker->count(), kAtLoad) << "the rows in view are among the load's";
+  ASSERT_EQ(checker->count(), static_cast<std::size_t>(kCount));
   EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, 0))->checkSuccessful(), false);
-  EXPECT_TRUE(manager->shares()[0]->connectionCheckResult());
-
-  checker->hold = true;
-  const IndexPath last(0, count - 1);
+  const IndexPath last(0, kCount - 1);
   list->tableView()->scrollToRow(last, platform::ui::ScrollPosition::bottom, false);
   pump();
-  ASSERT_GT(checker->count(), kAtLoad);
-  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, count - 1))->checkSuccessful(), false);
-  while (!checker->held.empty()) {
-    checker->answerNext();
-    pump();
-  }
-  const std::size_t checked = checker->count();
-  EXPECT_EQ(checker->checked.back()->path(), "smb://files.test/s" + std::to_string(count - 1));
-  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, count - 1))->checkSuccessful(), true) << screen();
-  EXPECT_FALSE(manager->shares()[kAtLoad]->connectionCheckResult()) << "a row never shown is not checked";
-  // Shown again, they are not checked again in this load.
+  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, kCount - 1))->checkSuccessful(), true) << screen();
+  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, kCount - 2))->checkSuccessful(), false) << screen();
   list->tableView()->scrollToRow(IndexPath(0, 0), platform::ui::ScrollPosition::top, false);
   pump();
-  list->tableView()->scrollToRow(last, platform::ui::ScrollPosition::bottom, false);
-  pump();
-  EXPECT_EQ(checker->count(), checked);
-  EXPECT_TRUE(checker->held.empty());
+  EXPECT_EQ(checker->count(), static_cast<std::size_t>(kCount)) << "a row shown was checked again";
 }
 
 TEST_F(ShareScreensTest, PullToRefreshEndsASecondAfterTheChecksAlsoWithoutADeviceKey) {
