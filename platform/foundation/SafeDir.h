@@ -72,7 +72,8 @@ class SafeDir {
 
   /// The folder `name` in the open folder `parent`, opened without following a link; a link there
   /// is told as such ("a symbolic link is not followed"), found at `path`.
-  static FileResult<FileDescriptor> openFolderIn(int parent, const std::string& name, const std::filesystem::path& path);
+  static FileResult<FileDescriptor> openFolderIn(int parent, const std::string& name,
+                                                 const std::filesystem::path& path);
 
   /// The names in the open folder `folder`, unsorted; nothing, with errno set, when it cannot be listed.
   static std::optional<std::vector<std::string>> namesIn(int folder);

@@ -918,7 +918,8 @@ UserDefaults::~UserDefaults() {
 
 void UserDefaults::load() {
   const SafeDir guard = guardOf(base_);
-  removeStaleTemporaries(guard, file_->parent_path(), [&](const std::string& name) { return isTemporaryOf(*file_, name); });
+  removeStaleTemporaries(guard, file_->parent_path(),
+                         [&](const std::string& name) { return isTemporaryOf(*file_, name); });
   // A link, a FIFO or a file of another name in its place is refused, not read or waited on. The
   // file is only ever replaced whole (write): it is read where it is mapped.
   auto text = guard.map(*file_);
@@ -1314,6 +1315,8 @@ std::vector<UserDefaultsError> UserDefaults::saveAllBeforeTheEnd() {
       if (store->dirty_) {
         unsaved.push_back(store->error_.value_or(
             UserDefaultsError{UserDefaultsError::Kind::writeFailed, "not saved", {}, *store->file_}));
+        // Told as lost: no later end (the store's own) writes it elsewhere, nor differently.
+        store->dirty_ = false;
       }
     }
   }

@@ -192,7 +192,7 @@ class UserDefaults {
   static void waitForAllSaves();
   /// Saves every store of the process that holds what is not saved yet (a save queued for a pass
   /// that will not end, one owed since a save failed) and waits for all saves: what every end of a
-  /// process does. The problems of the stores still not saved: what is lost.
+  /// process does. The problems of the stores still not saved: what is lost (and no longer owed).
   static std::vector<UserDefaultsError> saveAllBeforeTheEnd();
   /// What the stores of the process could not keep, in the order it happened, from the `from`th on:
   /// a corrupt file moved aside, a file that cannot be read, a save that failed (once, until a save

@@ -200,7 +200,7 @@ TEST_F(UserDefaultsTest, OpeningAStoreRemovesOnlyTheTemporariesItsOwnCutShortSav
 TEST_F(UserDefaultsTest, TheStartRemovesTheTemporariesOfEveryStoreAndNothingElse) {
   const std::vector<std::string> stale = {".standard.json.Ab12Z9", ".group.x.json.zzzzzz"};
   const std::vector<std::string> others = {".standard.json.Ab12Z", ".group.x.json.Ab-2Z9", "standard.json.Ab12Z9",
-                                           ".standard.txt.Ab12Z9", ".json.Ab12Z9", "notes.txt"};
+                                           ".standard.txt.Ab12Z9", ".json.Ab12Z9",         "notes.txt"};
   for (const auto& name : stale) writeFile(root / name, "{");
   for (const auto& name : others) writeFile(root / name, "{");
   fs::create_directory(root / ".standard.json.Dir123");
