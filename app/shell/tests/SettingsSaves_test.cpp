@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "app/shell/tests/ProgramFixture.h"
@@ -56,7 +57,8 @@ TEST_F(SettingsSavesTest, AFailedSaveIsToldOnceKeptAndWrittenOnceItCanByEitherEn
     }
     program.typeLine("quit");
     EXPECT_EQ(program.wait(), 0) << program.output();
-    left[name] = fileText(settings);
+    // Each run makes its own installation id.
+    left[name] = std::regex_replace(fileText(settings), std::regex("[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}"), "ID");
     EXPECT_TRUE(printed(left[name], "dontShowTermsWithSha1")) << left[name];
     EXPECT_TRUE(printed(left[name], server->baseUrl())) << left[name];
   }
