@@ -102,5 +102,18 @@ TEST_F(SettingsSavesTest, ACorruptSettingsFileMovedAsideIsTold) {
   EXPECT_TRUE(printed(shown, "the settings it held are not used")) << shown;
 }
 
+// What saves cut short by a killed program left is removed at the start, also for a store the run
+// never opens.
+TEST_F(SettingsSavesTest, TheStartRemovesWhatKilledSavesLeft) {
+  const auto folder = dataHome() / "defaults";
+  fs::create_directories(folder);
+  for (const char* name : {".standard.json.Ab12Z9", ".group.example.files.json.zzzzzz", "notes.txt"})
+    std::ofstream(folder / name) << "{";
+  start();
+  EXPECT_FALSE(fs::exists(folder / ".standard.json.Ab12Z9"));
+  EXPECT_FALSE(fs::exists(folder / ".group.example.files.json.zzzzzz"));
+  EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+}
+
 }  // namespace
 }  // namespace brenvold::testing
