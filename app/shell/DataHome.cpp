@@ -171,7 +171,8 @@ class PathWalk {
         }
         continue;
       }
-      if (!S_ISDIR(info.st_mode)) return onTheWay(path, "it is not a folder");
+      if (!S_ISDIR(info.st_mode))
+        return "cannot make the data home " + home_.string() + ": " + path.string() + " is no folder";
       platform::FileDescriptor next(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!next.valid() || ::fstat(next.get(), &info) != 0) {
         return errno == ENOTDIR || errno == ELOOP ? onTheWay(path, "a symbolic link is not followed")
