@@ -124,6 +124,7 @@ LaunchSeen launchAsNobody(const std::vector<std::string>& launcher, const std::f
        {std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold", std::string("--data-home"), (folder / "home").string()})
     args.push_back(arg);
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment{"BRENVOLD_KEYCHAIN=memory", "PATH=/usr/bin:/bin"};
@@ -132,6 +133,7 @@ LaunchSeen launchAsNobody(const std::vector<std::string>& launcher, const std::f
       environment.emplace_back(*entry);
   }
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   const pid_t pid = ::fork();
