@@ -13,18 +13,22 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "app/shell/DumpableStart.h"
 #include "app/shell/ProgramDriver.h"
 #include "platform/foundation/UserDefaults.h"
 
 int main(int argc, char** argv) {
+  // Before anything else: no secret is read while the process is dumpable.
+  brenvold::DumpableStart::ensure(argv);
   // What the program writes (settings, documents, caches) is the user's alone.
   ::umask(077);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   const int status = brenvold::runProgram(arguments, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
   // The process ends without tearing its objects down one by one (the application, a catalogue of
   // thousands of apps: more work than a short run's own). What must outlive it is written while it
-  // runs: user defaults when each run-loop pass ends (their writers finish below), and the driver
-  // settles the last pass before runProgram returns. The kernel takes back the rest.
+  // runs: user defaults when each run-loop pass ends, and runProgram settles the last pass and
+  // writes what is still owed before it returns (their writers finish below). The kernel takes back
+  // the rest.
   platform::UserDefaults::waitForAllSaves();
   std::cout.flush();
   std::cerr.flush();

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "platform/foundation/FileDescriptor.h"
@@ -19,6 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLockFile = ".lock";
+/// What to do about a data home that is not the user's to change.
+constexpr const char* kChooseAnother = "leave it as it is and choose another folder with --data-home DIR";
+/// How many links a path may lead through.
+constexpr int kMostLinks = 40;
 constexpr ::mode_t kGroupOther = S_IRWXG | S_IRWXO;
 
 std::string systemError(const std::string& what, const fs::path& path) {
@@ -84,38 +90,138 @@ class Walk {
 
   std::string refusal(const fs::path& path, const std::string& why, const struct ::stat& info) const {
     const std::string quoted = "'" + path.string() + "'";
+    const std::string where = path == root ? "the data home " + path.string() : path.string() + " in the data home";
+    if ((info.st_mode & S_ISVTX) != 0 && why == "other users may write in it") {
+      // A folder users share (as /tmp is): changing it would break it for them.
+      return where + ": it is a folder other users share (it has the sticky bit); " + kChooseAnother;
+    }
+    if (path == root && why == "it belongs to another user") return where + ": " + why + "; " + kChooseAnother;
     std::string todo = "remove it";
     if (why == "other users may write in it") {
       todo = "if no other user changed anything in it, make it owner-only (chmod go-w " + quoted + ")";
     } else if (!S_ISDIR(info.st_mode)) {
       todo = "remove it (rm " + quoted + "); the program makes its own";
     }
-    return (path == root ? "the data home " + path.string() : path.string() + " in the data home") + ": " + why + "; " +
-           todo;
+    return where + ": " + why + "; " + todo;
   }
+};
+
+/// Whether a folder or link of `owner` may be trusted on the way to the data home: the user's own or root's.
+bool trusted(::uid_t owner) { return owner == ::geteuid() || owner == 0; }
+
+/// The data home's path walked from "/", one open folder at a time, nothing reached through a path
+/// again: a folder on the way must be root's or the user's, and if others may write in it, it must
+/// have the sticky bit (they cannot rename or remove what is not theirs); a link is followed only
+/// where it and the folder holding it are root's or the user's. Missing folders at the end are
+/// made (owner-only).
+class PathWalk {
+ public:
+  explicit PathWalk(fs::path home) : home_(std::move(home)) {}
+
+  /// The data home, opened; else the error text.
+  std::variant<platform::FileDescriptor, std::string> open() {
+    std::vector<platform::FileDescriptor> folders;  // from "/" down to where the walk is
+    std::vector<fs::path> reached;
+    folders.emplace_back(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    reached.emplace_back("/");
+    if (!folders.back().valid()) return systemError("cannot use the data home", home_);
+    std::deque<std::string> rest;
+    for (const auto& name : home_.relative_path()) rest.push_back(name.string());
+    int links = 0;
+    while (!rest.empty()) {
+      const std::string name = rest.front();
+      rest.pop_front();
+      if (name.empty() || name == ".") continue;
+      if (name == "..") {
+        if (folders.size() > 1) {
+          folders.pop_back();
+          reached.pop_back();
+        }
+        continue;
+      }
+      const int parent = folders.back().get();
+      struct ::stat above {};
+      if (::fstat(parent, &above) != 0) return systemError("cannot use the data home", reached.back());
+      const fs::path path = reached.back() / name;
+      struct ::stat info {};
+      if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return systemError("cannot use the data home", path);
+        if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+          return systemError("cannot make the data home", path);
+        if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+          return systemError("cannot make the data home", path);
+      }
+      if (S_ISLNK(info.st_mode)) {
+        if (!trusted(info.st_uid)) return onTheWay(path, "a symbolic link of another user is not followed");
+        if (!trusted(above.st_uid)) {
+          return onTheWay(path, "a symbolic link in a folder of another user is not followed");
+        }
+        if (++links > kMostLinks) return onTheWay(path, "too many symbolic links");
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlinkat(parent, name.c_str(), target.data(), target.size());
+        if (length <= 0) return systemError("cannot use the data home", path);
+        target.resize(static_cast<std::size_t>(length));
+        const fs::path to(target);
+        std::vector<std::string> names;
+        for (const auto& part : to.relative_path()) names.push_back(part.string());
+        rest.insert(rest.begin(), names.begin(), names.end());
+        if (to.is_absolute()) {
+          folders.resize(1);
+          reached.resize(1);
+        }
+        continue;
+      }
+      if (!S_ISDIR(info.st_mode))
+        return "cannot make the data home " + home_.string() + ": " + path.string() + " is no folder";
+      platform::FileDescriptor next(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!next.valid() || ::fstat(next.get(), &info) != 0) {
+        return errno == ENOTDIR || errno == ELOOP ? onTheWay(path, "a symbolic link is not followed")
+                                                  : systemError("cannot use the data home", path);
+      }
+      // The data home itself is judged by the walk of what it holds.
+      if (!rest.empty()) {
+        if (!trusted(info.st_uid)) return onTheWay(path, "it belongs to another user");
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0)
+          return onTheWay(path, "other users may write in it (it has no sticky bit)");
+      }
+      folders.push_back(std::move(next));
+      reached.push_back(path);
+    }
+    if (folders.size() == 1) return "the data home " + home_.string() + ": it is the root folder; " + kChooseAnother;
+    return std::move(folders.back());
+  }
+
+ private:
+  std::string onTheWay(const fs::path& path, const std::string& why) const {
+    return "the data home " + home_.string() + ": " +
+           (path == home_ ? "" : "the folder on its way " + path.string() + ": ") + why + "; " + kChooseAnother;
+  }
+
+  const fs::path home_;
 };
 
 }  // namespace
 
 fs::path DataHome::defaultPath() { return platform::FileManager(std::nullopt).documentsDirectory().parent_path(); }
 
-std::variant<std::unique_ptr<DataHome>, std::string> DataHome::open(const fs::path& path, std::string* note) {
+std::variant<std::unique_ptr<DataHome>, std::string> DataHome::open(const fs::path& given, std::string* note) {
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(path, ec))) {
-    fs::create_directories(path, ec);
-    if (ec) return "cannot make the data home " + path.string() + ": " + ec.message();
-    fs::permissions(path, fs::perms::owner_all, ec);
-  }
+  fs::path path = fs::absolute(given, ec).lexically_normal();
+  if (ec) return "cannot use the data home " + given.string() + ": " + ec.message();
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();  // "a/b/" is "a/b"
+  // Opened once; what lies below is reached from this open folder only.
+  auto opened = PathWalk(path).open();
+  if (auto* error = std::get_if<std::string>(&opened)) return *error;
+  platform::FileDescriptor home = std::move(std::get<platform::FileDescriptor>(opened));
   struct ::stat info {};
-  if (::stat(path.c_str(), &info) != 0) return systemError("cannot use the data home", path);
-  if (!S_ISDIR(info.st_mode)) return "the data home " + path.string() + " is not a folder";
-  if (info.st_uid != ::geteuid()) return "the data home " + path.string() + " belongs to another user";
+  if (::fstat(home.get(), &info) != 0) return systemError("cannot use the data home", path);
+  if (info.st_uid != ::geteuid())
+    return "the data home " + path.string() + ": it belongs to another user; " + kChooseAnother;
   // A folder that takes no new file cannot keep the settings either.
-  if (::access(path.c_str(), W_OK | X_OK) != 0) return systemError("cannot write to the data home", path);
+  if (::faccessat(home.get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+    return systemError("cannot write to the data home", path);
 
   // Owner-only, the folder and everything in it, walked from the data home's own folder down.
-  platform::FileDescriptor home(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!home.valid()) return systemError("cannot use the data home", path);
   Walk walk(path);
   if (auto error = walk.folder(home.get(), path); !error.empty()) return error;
   if (walk.tightened > 0 && note) {
@@ -138,9 +244,13 @@ std::variant<std::unique_ptr<DataHome>, std::string> DataHome::open(const fs::pa
     ::close(fd);
     return message;
   }
+  platform::SafeDir::holdBase(path, std::move(home));
   return std::unique_ptr<DataHome>(new DataHome(path, fd));
 }
 
-DataHome::~DataHome() { ::close(lockFd_); }
+DataHome::~DataHome() {
+  platform::SafeDir::releaseBase(path_);
+  ::close(lockFd_);
+}
 
 }  // namespace brenvold

@@ -247,6 +247,8 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
       environment_(environment ? std::move(environment) : std::make_shared<AppEnvironment>()),
       out_(out),
       driver_(out) {
+  // The settings' problems of this run are told on its screen.
+  const std::size_t settingsProblemsBefore = platform::UserDefaults::problemCount();
   // A manual clock, which only `wait` moves, starts at the wall time.
   environment_->clock = options_.manualClock ? std::shared_ptr<platform::Clock>(std::make_shared<platform::ManualClock>(
                                                    platform::Clock::system()->wallNow()))
@@ -266,6 +268,8 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   const CatalogScenePorts catalogPorts{.session = [this] { return coordinator_->user()->catalogSession(); },
                                        .settings = [this] { return coordinator_->settings(); }};
   scope_.emplace(environment_);
+  // What a save cut short by a killed program left, before any store is read.
+  platform::UserDefaults::removeUnfinishedSaves(*options_.dataHome / "defaults", *options_.dataHome);
   if (options_.serverUrl) {
     platform::UserDefaults::standard()->setObject(platform::PropertyList(*options_.serverUrl), "currentUrl");
   }
@@ -300,7 +304,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   driver_.setSettle([this] { settle(); });
-  driver_.setSystemScreen(std::make_shared<SystemMessages>());
+  driver_.setSystemScreen(std::make_shared<SystemMessages>(settingsProblemsBefore));
   addCommands();
 }
 
@@ -407,8 +411,11 @@ void ProgramDriver::settle() {
     }
     if (loop.runUntilIdle() == 0 && settled()) break;
   }
-  // And the keychain as it will stay: the passwords saved and deleted by the command are written.
+  // And the keychain and the settings as they will stay: the passwords saved and deleted by the
+  // command are written, and the settings' saves have ended (a failed one comes on screen).
   waitForCredentialWrites();
+  platform::UserDefaults::waitForAllSaves();
+  loop.runUntilIdle();
 }
 
 void ProgramDriver::waitForCredentialWrites() const { shareCredentials_->waitForWrites(); }
@@ -608,7 +615,8 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
   std::string tightened;
   auto home = DataHome::open(*options.dataHome, &tightened);
   if (const auto* error = std::get_if<std::string>(&home)) {
-    err << "brenvold: " << *error << "; choose another with --data-home DIR\n";
+    const bool told = error->find("--data-home") != std::string::npos;
+    err << "brenvold: " << *error << (told ? "" : "; choose another with --data-home DIR") << "\n";
     return 1;
   }
   if (!tightened.empty()) err << tightened << "\n";
@@ -619,15 +627,25 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
     err << "brenvold: " << error.what() << "\n";
     return 1;
   }
-  ProgramDriver program(options, out);
-  if (interactive) out << "Type \"help\" for the commands, \"quit\" or Ctrl-D to end.\n";
-  program.launch();
-  if (interactive) {
-    program.runTerminal();
-    return 0;
+  int status = 0;
+  {
+    ProgramDriver program(options, out);
+    if (interactive) out << "Type \"help\" for the commands, \"quit\" or Ctrl-D to end.\n";
+    program.launch();
+    if (interactive) {
+      program.runTerminal();
+    } else {
+      const int failed = program.run(options.script ? static_cast<std::istream&>(script) : in, false);
+      status = failed == 0 ? 0 : 1;
+    }
   }
-  const int failed = program.run(options.script ? static_cast<std::istream&>(script) : in, false);
-  return failed == 0 ? 0 : 1;
+  // Whichever way the process then ends: what is still owed (a save that failed) is written while
+  // the data home is held, and what cannot be is told.
+  for (const auto& unsaved : platform::UserDefaults::saveAllBeforeTheEnd()) {
+    err << "brenvold: settings lost, not saved at the end: " << unsaved.message << "\n";
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace brenvold

@@ -106,6 +106,8 @@ RunLoop::~RunLoop() {
 
 RunLoop& RunLoop::main() { return *mainSlot(); }
 
+RunLoop* RunLoop::mainIfMade() { return gMainLoop.load(); }
+
 void RunLoop::setUpMain(std::shared_ptr<Clock> clock) {
   RunLoop& loop = main();
   // The tasks left go once the lock is let go: what they hold may cancel or post.

@@ -86,6 +86,8 @@ class RunLoop final : public DispatchQueue {
 
   /// The process's main loop, bound to the thread that first asked for it.
   static RunLoop& main();
+  /// The main loop when one was made, else nullptr (for other threads, which must not make it).
+  static RunLoop* mainIfMade();
   /// Posts `task` to the main loop (from any thread).
   static TaskId postToMain(Task task) { return main().post(std::move(task)); }
   /// Whether `queue` is the main loop (without making the main loop when there is none yet).

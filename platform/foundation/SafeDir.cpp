@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <random>
 
 namespace platform {
@@ -59,6 +61,17 @@ std::string temporarySuffix() {
   return suffix;
 }
 
+/// The bases held open (see `SafeDir::holdBase`), by their normal path.
+struct HeldBases {
+  std::mutex mutex;
+  std::map<fs::path, FileDescriptor> folders;
+};
+
+HeldBases& heldBases() {
+  static auto* held = new HeldBases();  // never destroyed: files may be written during exit
+  return *held;
+}
+
 /// Removes everything in the open folder `folder` (no link followed). False with errno set.
 bool emptySafeFolder(int folder) {
   const auto names = SafeDir::namesIn(folder);
@@ -100,14 +113,63 @@ std::string SafeDir::fileRefusal(const struct ::stat& info) {
   return {};
 }
 
+void SafeDir::holdBase(const fs::path& base, FileDescriptor folder) {
+  auto& held = heldBases();
+  std::lock_guard lock(held.mutex);
+  held.folders.insert_or_assign(SafeDir(base).base(), std::move(folder));
+}
+
+void SafeDir::releaseBase(const fs::path& base) {
+  auto& held = heldBases();
+  std::lock_guard lock(held.mutex);
+  held.folders.erase(SafeDir(base).base());
+}
+
+bool SafeDir::holdsBase(const fs::path& base) {
+  auto& held = heldBases();
+  std::lock_guard lock(held.mutex);
+  return held.folders.contains(SafeDir(base).base());
+}
+
+FileResult<FileDescriptor> SafeDir::openBase() const {
+  {
+    auto& held = heldBases();
+    std::lock_guard lock(held.mutex);
+    if (auto found = held.folders.find(base_); found != held.folders.end()) {
+      FileDescriptor folder(::openat(found->second.get(), ".", kSafeFolderFlags));
+      if (!folder.valid()) return openFailure(base_);
+      return folder;
+    }
+  }
+  // The base as the user named it.
+  FileDescriptor folder(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return openFailure(base_);
+  return folder;
+}
+
+FileResult<FileDescriptor> SafeDir::openFolderIn(int parent, const std::string& name, const fs::path& path) {
+  FileDescriptor folder(::openat(parent, name.c_str(), kSafeFolderFlags));
+  if (folder.valid()) return folder;
+  const int code = errno;
+  // O_DIRECTORY answers a link with ENOTDIR: it is told as the link it is.
+  struct ::stat info {};
+  if (code == ENOTDIR && ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode)) {
+    errno = ELOOP;
+  } else {
+    errno = code;
+  }
+  return openFailure(path);
+}
+
 FileResult<FileDescriptor> SafeDir::walkFolder(const fs::path& path, bool create) const {
   const auto relative = path.lexically_normal().lexically_relative(base_);
   if (relative.empty() || *relative.begin() == "..") {
     return refusedAt(path, "it is not in " + base_.string(), std::errc::invalid_argument);
   }
-  // The base as the user named it; below it, one name at a time.
-  FileDescriptor folder(::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) return openFailure(base_);
+  // The base, then below it one name at a time.
+  auto base = openBase();
+  if (!base) return base.error();
+  FileDescriptor folder = std::move(base.value());
   fs::path reached = base_;
   for (const auto& name : relative) {
     struct ::stat info {};
@@ -117,13 +179,13 @@ FileResult<FileDescriptor> SafeDir::walkFolder(const fs::path& path, bool create
     }
     if (name == "." || name.empty()) continue;
     reached /= name;
-    FileDescriptor next(::openat(folder.get(), name.c_str(), kSafeFolderFlags));
-    if (!next.valid() && errno == ENOENT && create) {
+    auto next = openFolderIn(folder.get(), name.string(), reached);
+    if (!next && next.error().code == std::errc::no_such_file_or_directory && create) {
       if (::mkdirat(folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST) return openFailure(reached);
-      next = FileDescriptor(::openat(folder.get(), name.c_str(), kSafeFolderFlags));
+      next = openFolderIn(folder.get(), name.string(), reached);
     }
-    if (!next.valid()) return openFailure(reached);
-    folder = std::move(next);
+    if (!next) return next.error();
+    folder = std::move(next.value());
   }
   struct ::stat info {};
   if (::fstat(folder.get(), &info) != 0) return openFailure(reached);

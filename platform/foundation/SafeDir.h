@@ -23,7 +23,9 @@ namespace platform {
 /// write in it; a file is read or written only when it is this user's plain file with no other
 /// name (a hard link may be a file outside), opened without waiting (a FIFO would hold the program).
 /// The base's own path is taken as given (the user named it); it must be this user's folder that
-/// no other user may write in.
+/// no other user may write in. A base the program holds open (`holdBase`, the data home) is reached
+/// through that open folder, never through its path again: what is put at the path meanwhile (a
+/// link to elsewhere) is not used.
 class SafeDir {
  public:
   explicit SafeDir(const std::filesystem::path& base);
@@ -61,6 +63,18 @@ class SafeDir {
   /// The names in the folder at `path`, unsorted.
   FileResult<std::vector<std::string>> names(const std::filesystem::path& path) const;
 
+  /// Reaches the base `base` through `folder` (opened from it) from now on, in every SafeDir of the
+  /// process, until `releaseBase`.
+  static void holdBase(const std::filesystem::path& base, FileDescriptor folder);
+  static void releaseBase(const std::filesystem::path& base);
+  /// Whether the base `base` is held open.
+  static bool holdsBase(const std::filesystem::path& base);
+
+  /// The folder `name` in the open folder `parent`, opened without following a link; a link there
+  /// is told as such ("a symbolic link is not followed"), found at `path`.
+  static FileResult<FileDescriptor> openFolderIn(int parent, const std::string& name,
+                                                 const std::filesystem::path& path);
+
   /// The names in the open folder `folder`, unsorted; nothing, with errno set, when it cannot be listed.
   static std::optional<std::vector<std::string>> namesIn(int folder);
 
@@ -76,6 +90,8 @@ class SafeDir {
   FileResult<FileDescriptor> walkFile(const std::filesystem::path& path, int flags) const;
   /// The folder that holds `path`, and the last name of `path`.
   FileResult<FileDescriptor> openParent(const std::filesystem::path& path, bool create, std::string* name) const;
+  /// The base, opened: through the folder held for it, else through its path.
+  FileResult<FileDescriptor> openBase() const;
 
   std::filesystem::path base_;
 };

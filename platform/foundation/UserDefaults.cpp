@@ -716,38 +716,52 @@ std::string shortest(double value) {
 // digits.
 std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + "."; }
 
+bool isTemporarySuffix(std::string_view suffix) {
+  return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+         });
+}
+
 bool isTemporaryOf(const fs::path& file, const std::string& name) {
   const std::string prefix = temporaryPrefix(file);
-  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+  return name.starts_with(prefix) && isTemporarySuffix(std::string_view(name).substr(prefix.size()));
+}
+
+/// Whether `name` is the temporary of a save of some store (".<name>.json.XXXXXX").
+bool isTemporaryOfAStore(std::string_view name) {
+  constexpr std::string_view kMiddle = ".json.";
+  return name.size() > 1 + kMiddle.size() + 6 && name.front() == '.' &&
+         name.substr(name.size() - 6 - kMiddle.size(), kMiddle.size()) == kMiddle &&
+         isTemporarySuffix(name.substr(name.size() - 6));
 }
 
 // The guard of a store's files: `base` is the folder taken as given (the data home); the stores'
 // folder and the files are reached from it without following a link.
 SafeDir guardOf(const fs::path& base) {
   std::error_code ec;
-  if (!fs::exists(base, ec)) {
+  // A base held open is not looked for at its path.
+  if (!SafeDir::holdsBase(base) && !fs::exists(base, ec)) {
     fs::create_directories(base, ec);
     fs::permissions(base, fs::perms::owner_all, ec);
   }
   return SafeDir(base);
 }
 
-// Removes the temporaries that saves of `file` cut short (the process ended between creating one
-// and renaming it) left beside it; other files are left alone.
-void removeStaleTemporaries(const SafeDir& guard, const fs::path& file) {
-  auto names = guard.names(file.parent_path());
+// Removes the temporaries that saves cut short (the process ended between creating one and
+// renaming it) left in `folder`, those whose names `isTemporary` takes; other files are left alone.
+void removeStaleTemporaries(const SafeDir& guard, const fs::path& folder,
+                            const std::function<bool(const std::string&)>& isTemporary) {
+  auto names = guard.names(folder);
   if (!names) return;
   int removed = 0;
   for (const auto& name : names.value()) {
-    if (!isTemporaryOf(file, name)) continue;
-    const auto path = file.parent_path() / name;
+    if (!isTemporary(name)) continue;
+    const auto path = folder / name;
     auto status = guard.status(path);
     if (status && S_ISREG(status.value().st_mode) && !guard.remove(path)) ++removed;
   }
   if (removed > 0) {
-    Log::info(logCategory, "removed " + std::to_string(removed) + " unfinished save(s) of " + file.string());
+    Log::info(logCategory, "removed " + std::to_string(removed) + " unfinished save(s) in " + folder.string());
   }
 }
 
@@ -768,6 +782,20 @@ fs::path asideName(const fs::path& file) {
   std::error_code ec;
   for (int n = 1; fs::exists(candidate, ec) || ec; ++n) candidate = base + "-" + std::to_string(n);
   return candidate;
+}
+
+// The version as earlier builds read it: the number 1 however it is written (1, 1.0, 1e0).
+bool isFileVersion(const JsonView& version) {
+  switch (version.kind()) {
+    case JsonView::Kind::unsignedInteger:
+      return version.unsignedInteger() == static_cast<std::uint64_t>(fileVersion);
+    case JsonView::Kind::integer:
+      return version.integer() == fileVersion;
+    case JsonView::Kind::floating:
+      return version.floating() == static_cast<double>(fileVersion);
+    default:
+      return false;
+  }
 }
 
 bool isPlainFileName(std::string_view name) {
@@ -822,6 +850,33 @@ SavesUnderWay& savesUnderWay() {
   return *saves;
 }
 
+/// The stores of files that live now: what the end of the process saves.
+struct LiveStores {
+  std::mutex mutex;
+  std::set<UserDefaults*> stores;
+};
+
+LiveStores& liveStores() {
+  static auto* live = new LiveStores();  // never destroyed: stores may end after the statics
+  return *live;
+}
+
+/// What the stores could not keep, in the order it happened (see `problemsFrom`).
+struct Problems {
+  std::mutex mutex;
+  std::vector<UserDefaultsError> told;
+
+  void add(const UserDefaultsError& problem) {
+    std::lock_guard lock(mutex);
+    told.push_back(problem);
+  }
+};
+
+Problems& problems() {
+  static auto* list = new Problems();  // never destroyed, as the stores that add to it
+  return *list;
+}
+
 fs::path defaultRoot() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
     return fs::path(data) / "brenvold" / "defaults";
@@ -834,11 +889,23 @@ fs::path defaultRoot() {
 UserDefaults::UserDefaults() = default;
 
 UserDefaults::UserDefaults(fs::path file, const std::optional<fs::path>& base, DispatchQueue* writer)
-    : file_(std::move(file)), base_(base.value_or(file_->parent_path())), writer_(writer) {
+    : file_(std::move(file)),
+      base_(base.value_or(file_->parent_path())),
+      pendingSave_(std::make_shared<PendingSave>()),
+      writer_(writer) {
+  pendingSave_->store = this;
   load();
+  auto& live = liveStores();
+  std::lock_guard lock(live.mutex);
+  live.stores.insert(this);
 }
 
 UserDefaults::~UserDefaults() {
+  if (file_) {
+    auto& live = liveStores();
+    std::lock_guard lock(live.mutex);  // waits for the end's save of this store
+    live.stores.erase(this);
+  }
   if (pendingSave_) {
     std::lock_guard lock(pendingSave_->mutex);  // waits for a save that runs now
     pendingSave_->store = nullptr;
@@ -851,15 +918,17 @@ UserDefaults::~UserDefaults() {
 
 void UserDefaults::load() {
   const SafeDir guard = guardOf(base_);
-  removeStaleTemporaries(guard, *file_);
+  removeStaleTemporaries(guard, file_->parent_path(),
+                         [&](const std::string& name) { return isTemporaryOf(*file_, name); });
   // A link, a FIFO or a file of another name in its place is refused, not read or waited on. The
   // file is only ever replaced whole (write): it is read where it is mapped.
   auto text = guard.map(*file_);
   if (!text && text.error().code == std::errc::no_such_file_or_directory) return;
   if (!text) {
     writable_ = false;
-    error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed, text.error().message, {}};
+    error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed, text.error().message, {}, *file_};
     Log::error(logCategory, error_->message + "; changes are kept in memory only");
+    problems().add(*error_);
     return;
   }
 
@@ -882,8 +951,7 @@ void UserDefaults::load() {
       lists.clear();
       read = decodeValues(item, values, lists);
     });
-    read = read && pair && version->kind() == JsonView::Kind::unsignedInteger &&
-           version->unsignedInteger() == static_cast<std::uint64_t>(fileVersion);
+    read = read && pair && isFileVersion(*version);
   });
   if (read) {
     values_ = std::move(values);
@@ -897,13 +965,16 @@ void UserDefaults::load() {
     error_ =
         UserDefaultsError{UserDefaultsError::Kind::readFailed,
                           "corrupt defaults file " + file_->string() + " cannot be moved aside: " + failure->message,
-                          {}};
+                          {},
+                          *file_};
     Log::error(logCategory, error_->message + "; changes are kept in memory only");
+    problems().add(*error_);
     return;
   }
   error_ = UserDefaultsError{UserDefaultsError::Kind::corruptFile,
-                             "corrupt defaults file " + file_->string() + " moved to " + aside.string(), aside};
+                             "corrupt defaults file " + file_->string() + " moved to " + aside.string(), aside, *file_};
   Log::error(logCategory, error_->message);
+  problems().add(*error_);
 }
 
 void UserDefaults::saveLocked(bool wait) {
@@ -1003,9 +1074,13 @@ void UserDefaults::write(Snapshot snapshot, std::uint64_t save) {
   snapshot.lists.clear();
   std::lock_guard lock(mutex_);
   if (failure) {
-    error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};
+    // Told once, until a save lands again.
+    const bool told = error_ && error_->kind == UserDefaultsError::Kind::writeFailed;
+    error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}, *file_};
     Log::error(logCategory, *failure);
+    if (!told) problems().add(*error_);
     dirty_ = true;  // owed to the next save
+    retryLaterLocked();
   } else if (error_ && error_->kind == UserDefaultsError::Kind::writeFailed) {
     error_.reset();
   }
@@ -1199,10 +1274,6 @@ void UserDefaults::changedLocked() {
   if (!file_) return;
   dirty_ = true;
   if (saveQueued_) return;
-  if (!pendingSave_) {
-    pendingSave_ = std::make_shared<PendingSave>();
-    pendingSave_->store = this;
-  }
   // One write for all the changes of a pass (a login's answer sets many values): each write
   // costs two fsyncs.
   saveQueued_ = RunLoop::performAtEndOfPass([pending = pendingSave_] {
@@ -1210,6 +1281,65 @@ void UserDefaults::changedLocked() {
     if (pending->store) pending->store->saveAtEndOfPass();
   });
   if (!saveQueued_) saveLocked(/*wait=*/true);
+}
+
+void UserDefaults::retryLaterLocked() {
+  RunLoop* loop = RunLoop::mainIfMade();
+  if (!loop || retryPosted_) return;
+  retryPosted_ = true;
+  // A screen that waits for the loop to run something is shown the failure now.
+  loop->post([] {});
+  loop->postAfter(Seconds(kRetryAfterSeconds), [pending = pendingSave_] {
+    std::lock_guard lock(pending->mutex);
+    if (!pending->store) return;
+    UserDefaults& store = *pending->store;
+    std::lock_guard storeLock(store.mutex_);
+    store.retryPosted_ = false;
+    if (store.dirty_ && !store.saveQueued_) store.saveLocked(/*wait=*/false);
+  });
+}
+
+std::vector<UserDefaultsError> UserDefaults::saveAllBeforeTheEnd() {
+  std::vector<UserDefaultsError> unsaved;
+  {
+    auto& live = liveStores();
+    std::lock_guard lock(live.mutex);
+    for (UserDefaults* store : live.stores) {
+      std::lock_guard storeLock(store->mutex_);
+      // A save queued for the end of a pass is made now: no pass ends any more.
+      if (store->dirty_ && store->writable_) {
+        store->saveLocked(/*wait=*/true);
+      } else {
+        store->waitForWritesLocked();
+      }
+      if (store->dirty_) {
+        unsaved.push_back(store->error_.value_or(
+            UserDefaultsError{UserDefaultsError::Kind::writeFailed, "not saved", {}, *store->file_}));
+        // Told as lost: no later end (the store's own) writes it elsewhere, nor differently.
+        store->dirty_ = false;
+      }
+    }
+  }
+  waitForAllSaves();
+  return unsaved;
+}
+
+std::vector<UserDefaultsError> UserDefaults::problemsFrom(std::size_t from) {
+  auto& list = problems();
+  std::lock_guard lock(list.mutex);
+  if (from >= list.told.size()) return {};
+  return {list.told.begin() + static_cast<std::ptrdiff_t>(from), list.told.end()};
+}
+
+std::size_t UserDefaults::problemCount() {
+  auto& list = problems();
+  std::lock_guard lock(list.mutex);
+  return list.told.size();
+}
+
+void UserDefaults::removeUnfinishedSaves(const fs::path& root, const fs::path& base) {
+  waitForAllSaves();  // none of this process's own
+  removeStaleTemporaries(SafeDir(base), root, [](const std::string& name) { return isTemporaryOfAStore(name); });
 }
 
 void UserDefaults::saveAtEndOfPass() {

@@ -30,6 +30,8 @@ struct UserDefaultsError {
   Kind kind;
   std::string message;
   std::optional<std::filesystem::path> movedTo;
+  /// The store's file.
+  std::filesystem::path file;
 };
 
 /// Typed settings in a key → property-list store, persisted as one JSON file per store (written
@@ -188,6 +190,20 @@ class UserDefaults {
   /// Waits until every store's saves handed to its writer have ended: what a process that ends
   /// without tearing its objects down calls before it ends.
   static void waitForAllSaves();
+  /// Saves every store of the process that holds what is not saved yet (a save queued for a pass
+  /// that will not end, one owed since a save failed) and waits for all saves: what every end of a
+  /// process does. The problems of the stores still not saved: what is lost (and no longer owed).
+  static std::vector<UserDefaultsError> saveAllBeforeTheEnd();
+  /// What the stores of the process could not keep, in the order it happened, from the `from`th on:
+  /// a corrupt file moved aside, a file that cannot be read, a save that failed (once, until a save
+  /// of that store lands again). For a screen that tells each once.
+  static std::vector<UserDefaultsError> problemsFrom(std::size_t from);
+  static std::size_t problemCount();
+  /// Removes the temporaries that saves cut short (a killed process) left in the stores' folder
+  /// `root`, reached from `base` as a store reaches it. Each store's load does it for its own file.
+  static void removeUnfinishedSaves(const std::filesystem::path& root, const std::filesystem::path& base);
+  /// How long after a failed save the store tries again, when nothing changes meanwhile.
+  static constexpr double kRetryAfterSeconds = 10;
 
   /// The last problem with the file, if any.
   std::optional<UserDefaultsError> error() const;
@@ -221,6 +237,8 @@ class UserDefaults {
   void waitForWritesLocked();
   /// Saves now, or once the run loop pass that made the change ends.
   void changedLocked();
+  /// After a failed save: the main loop (when there is one) tries again a while later.
+  void retryLaterLocked();
 
   /// What a save queued for the end of a pass reaches: the store while it lives.
   struct PendingSave {
@@ -242,6 +260,8 @@ class UserDefaults {
   bool dirty_ = false;
   bool writable_ = true;
   bool saveQueued_ = false;
+  bool retryPosted_ = false;
+  /// Made with a store of a file, before any save.
   std::shared_ptr<PendingSave> pendingSave_;
   /// Saves handed to the writer, and the last it finished (their numbers, counted from 1).
   std::uint64_t savesQueued_ = 0;

@@ -12,10 +12,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "app/shell/tests/ProgramFixture.h"
 #include "app/shell/tests/ProgramProcess.h"
+#include "app/shell/tests/TerminalProcess.h"
 
 namespace brenvold::testing {
 namespace {
@@ -189,6 +191,32 @@ TEST_F(DataHomePlantsTest, WhatIsPlantedWhileTheProgramRunsLeadsNothingOutside) 
     }
   }
   fs::remove_all(outside);
+}
+
+// The data home is held open from the start: renamed during the session and a link to another
+// folder put in its place, the program goes on in the folder it opened and writes nothing through
+// the link.
+TEST_F(DataHomePlantsTest, ALinkSwappedInForTheDataHomeDuringTheSessionLeadsNothingThere) {
+  const auto home = dataHome() / "home";
+  const auto moved = dataHome() / "moved";
+  const auto outside = dataHome() / "outside";
+  makeOutside(outside);
+  const auto before = snapshot(outside);
+  TerminalProcess program({"--server", server->baseUrl(), "--data-home", home.string(), "--manual-clock"});
+  ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.output();
+  fs::rename(home, moved);
+  fs::create_directory_symlink(outside, home);
+  std::istringstream script(kLoginAndLogout);
+  for (std::string line; std::getline(script, line);) {
+    const auto shown = program.command(line);
+    EXPECT_FALSE(printed(shown, "\n! ")) << line << "\n" << shown;
+  }
+  ASSERT_TRUE(printed(program.output(), "EMMA EMPLOYEE")) << program.output();
+  program.typeLine("quit");
+  EXPECT_EQ(program.wait(), 0) << program.output();
+  EXPECT_EQ(snapshot(outside), before);
+  EXPECT_TRUE(fs::exists(moved / "defaults" / "standard.json"));
+  EXPECT_TRUE(fs::exists(moved / "brenvold.log"));
 }
 
 }  // namespace

@@ -119,6 +119,56 @@ TEST(SafeDirTest, NothingPlantedInTheTreeLeadsAnOperationOutsideOrHoldsIt) {
   fs::remove_all(scratch);
 }
 
+// A base held open (the data home) is reached through its open folder: the folder renamed and a
+// link put at its path during the run leads no operation outside.
+TEST(SafeDirTest, AHeldBaseIsReachedThroughItsOpenFolderWhateverIsPutAtItsPath) {
+  const auto scratch = testing::scratchPath("safe-dir-held");
+  const auto home = scratch / "home";
+  const auto outside = scratch / "outside";
+  fs::remove_all(scratch);
+  fs::create_directories(home / "store");
+  fs::permissions(home, fs::perms::owner_all);
+  fs::create_directories(outside / "store");
+  std::ofstream(outside / "store" / "file") << "outside";
+  const auto before = seenFromOutside(outside / "store" / "file");
+
+  SafeDir::holdBase(home, FileDescriptor(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+  fs::rename(home, scratch / "moved");
+  fs::create_directory_symlink(outside, home);
+  const SafeDir dir(home);
+  EXPECT_FALSE(dir.writeAtomically(home / "store" / "file", "kept"));
+  EXPECT_EQ(textOf(scratch / "moved" / "store" / "file"), "kept");
+  EXPECT_EQ(dir.read(home / "store" / "file").value(), "kept");
+  EXPECT_TRUE(dir.openFolder(home / "made", true).ok());
+  EXPECT_TRUE(fs::is_directory(scratch / "moved" / "made"));
+  EXPECT_EQ(seenFromOutside(outside / "store" / "file"), before);
+  EXPECT_FALSE(fs::exists(outside / "made"));
+  SafeDir::releaseBase(home);
+  EXPECT_FALSE(SafeDir::holdsBase(home));
+  fs::remove_all(scratch);
+}
+
+// A link met below the base while the program runs is told in the words the start uses.
+TEST(SafeDirTest, ALinkMetBelowTheBaseIsToldAsALink) {
+  const auto scratch = testing::scratchPath("safe-dir-link-words");
+  const auto home = scratch / "home";
+  fs::remove_all(scratch);
+  fs::create_directories(home);
+  fs::create_directories(scratch / "outside");
+  fs::create_directory_symlink(scratch / "outside", home / "store");
+  const SafeDir dir(home);
+  const auto folder = dir.openFolder(home / "store");
+  ASSERT_FALSE(folder.ok());
+  EXPECT_EQ(folder.error().message,
+            "Could not open " + (home / "store").string() + ": a symbolic link is not followed");
+  const auto written = dir.writeAtomically(home / "store" / "file", "x");
+  ASSERT_TRUE(written);
+  EXPECT_NE(written->message.find((home / "store").string() + ": a symbolic link is not followed"), std::string::npos)
+      << written->message;
+  EXPECT_TRUE(fs::is_empty(scratch / "outside"));
+  fs::remove_all(scratch);
+}
+
 TEST(SafeDirTest, TheOwnFilesAreReadWrittenAndRemoved) {
   const auto home = testing::scratchPath("safe-dir-own");
   fs::remove_all(home);

@@ -195,6 +195,26 @@ TEST_F(UserDefaultsTest, OpeningAStoreRemovesOnlyTheTemporariesItsOwnCutShortSav
   EXPECT_EQ(filesInRoot(), expected);
 }
 
+// What killed saves left is removed at the program's start too, for every store at once, before
+// any store is opened.
+TEST_F(UserDefaultsTest, TheStartRemovesTheTemporariesOfEveryStoreAndNothingElse) {
+  const std::vector<std::string> stale = {".standard.json.Ab12Z9", ".group.x.json.zzzzzz"};
+  const std::vector<std::string> others = {".standard.json.Ab12Z", ".group.x.json.Ab-2Z9", "standard.json.Ab12Z9",
+                                           ".standard.txt.Ab12Z9", ".json.Ab12Z9",         "notes.txt"};
+  for (const auto& name : stale) writeFile(root / name, "{");
+  for (const auto& name : others) writeFile(root / name, "{");
+  fs::create_directory(root / ".standard.json.Dir123");
+  writeFile(root.parent_path() / "outside", "not ours");
+  fs::create_symlink(root.parent_path() / "outside", root / ".standard.json.Link12");
+
+  UserDefaults::removeUnfinishedSaves(root, root.parent_path());
+  std::vector<fs::path> expected = {".standard.json.Dir123", ".standard.json.Link12"};
+  expected.insert(expected.end(), others.begin(), others.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(filesInRoot(), expected);
+  EXPECT_EQ(readFile(root.parent_path() / "outside"), "not ours");
+}
+
 TEST_F(UserDefaultsTest, TypedGettersFollowThePlatformConventions) {
   UserDefaults defaults;
   EXPECT_FALSE(defaults.boolForKey("absent"));
@@ -262,10 +282,13 @@ TEST_F(UserDefaultsTest, CorruptFileIsReportedAndKeptAside) {
     writeFile(root / "standard.json", text);
     logged.clear();
     UserDefaults::setRootForTesting(root);
+    const auto toldBefore = UserDefaults::problemCount();
 
     const auto defaults = UserDefaults::standard();
     const auto error = defaults->error();
     ASSERT_TRUE(error);
+    ASSERT_EQ(UserDefaults::problemsFrom(toldBefore).size(), 1U);
+    EXPECT_EQ(UserDefaults::problemsFrom(toldBefore)[0].movedTo, error->movedTo);
     EXPECT_EQ(error->kind, UserDefaultsError::Kind::corruptFile);
     ASSERT_TRUE(error->movedTo);
     EXPECT_THAT(error->movedTo->filename().string(), ::testing::StartsWith("standard.json.corrupt-"));
@@ -399,6 +422,12 @@ std::vector<FileCase> fileCases() {
       {"ListElementNesting127", listOfNested(127), Dictionary{{"l", Array{nestedValues(127).at("a")}}}},
       {"ListElementNesting128", listOfNested(128), std::nullopt},
       {"VersionAsText", R"({"values":{},"version":"1"})", std::nullopt},
+      // The number 1 however it is written, as earlier builds read it; no other number.
+      {"VersionWithAFraction", R"({"values":{"a":)" + one + R"(},"version":1.0})", Dictionary{{"a", 1}}},
+      {"VersionWithAnExponent", R"({"values":{"a":)" + one + R"(},"version":1e0})", Dictionary{{"a", 1}}},
+      {"VersionOneAndAHalf", R"({"values":{"a":)" + one + R"(},"version":1.5})", std::nullopt},
+      {"VersionMinusOne", R"({"values":{"a":)" + one + R"(},"version":-1})", std::nullopt},
+      {"VersionTwoAsAFraction", R"({"values":{"a":)" + one + R"(},"version":2.0})", std::nullopt},
       {"ValuesNotAnObject", R"({"values":[],"version":1})", std::nullopt},
   };
 }
@@ -518,6 +547,78 @@ TEST_F(UserDefaultsTest, SynchronizeWaitsForTheSaveOfAPassThatEnded) {
     ASSERT_EQ(saved->size(), 1000U);
     EXPECT_EQ(saved->back(), PropertyList(std::int64_t{999} * round));
   }
+}
+
+// A save that fails (here a folder in the file's place: its rename fails, as one on a full disk
+// does) is told once and kept; it is written by the next change, by the retry a while later on the
+// main loop, or by the end of the process, whichever comes first once it can be written.
+TEST_F(UserDefaultsTest, AFailedSaveIsToldOnceKeptAndWrittenAgainOnceItCan) {
+  auto clock = std::make_shared<ManualClock>();
+  RunLoop::resetMainForTesting(clock);
+  auto& loop = RunLoop::main();
+  const auto read = [](const fs::path& file) { return UserDefaults(file).dictionaryRepresentation(); };
+  struct Case {
+    const char* writtenBy;
+    std::function<void(UserDefaults&)> writeAgain;
+    Dictionary saved;
+  };
+  const Case cases[] = {
+      {"the next change",
+       [&](UserDefaults& store) {
+         loop.post([&] { store.setInteger(3, "c"); });
+         loop.runUntilIdle();
+         EXPECT_TRUE(store.synchronize());
+       },
+       Dictionary{{"a", 1}, {"b", 2}, {"c", 3}}},
+      {"the retry",
+       [&](UserDefaults& store) {
+         loop.advance(Seconds(UserDefaults::kRetryAfterSeconds - 1));
+         UserDefaults::waitForAllSaves();
+         EXPECT_FALSE(fs::exists(store.file().value())) << "written before its time";
+         loop.advance(Seconds(1));
+         UserDefaults::waitForAllSaves();
+       },
+       Dictionary{{"a", 1}, {"b", 2}}},
+      {"the end", [](UserDefaults&) { EXPECT_TRUE(UserDefaults::saveAllBeforeTheEnd().empty()); },
+       Dictionary{{"a", 1}, {"b", 2}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.writtenBy);
+    const auto file = root / (std::string(c.writtenBy) + ".json");
+    UserDefaults store(file);
+    const auto toldBefore = UserDefaults::problemCount();
+    fs::create_directories(file / "in the way");
+    for (const auto& [key, value] : {std::pair{"a", 1}, std::pair{"b", 2}}) {
+      loop.post([&store, key, value] { store.setInteger(value, key); });
+      loop.runUntilIdle();
+      EXPECT_FALSE(store.synchronize());
+      ASSERT_TRUE(store.error());
+      EXPECT_EQ(store.error()->kind, UserDefaultsError::Kind::writeFailed);
+    }
+    // Told once, however often it fails.
+    const auto told = UserDefaults::problemsFrom(toldBefore);
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_EQ(told[0].kind, UserDefaultsError::Kind::writeFailed);
+    EXPECT_EQ(told[0].file, file);
+    EXPECT_THAT(told[0].message, ::testing::HasSubstr("Could not write " + file.string()));
+    fs::remove_all(file);
+    c.writeAgain(store);
+    EXPECT_EQ(read(file), c.saved);
+    EXPECT_FALSE(store.error());
+    EXPECT_EQ(UserDefaults::problemCount(), toldBefore + 1);
+  }
+
+  // A store still failing at the end is told as lost.
+  const auto file = root / "lost.json";
+  UserDefaults store(file);
+  fs::create_directories(file / "in the way");
+  loop.post([&] { store.setInteger(1, "a"); });
+  loop.runUntilIdle();
+  EXPECT_FALSE(store.synchronize());
+  const auto lost = UserDefaults::saveAllBeforeTheEnd();
+  ASSERT_EQ(lost.size(), 1U);
+  EXPECT_EQ(lost[0].file, file);
+  fs::remove_all(file);
 }
 
 TEST_F(UserDefaultsTest, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilAChange) {
