@@ -58,15 +58,16 @@ if (( file_servers )); then
 fi
 
 export XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run"
-# dbus-run-session ends the bus when the command exits, and the keyring with it. The keyring runs
-# in the foreground of the bus's session, holding none of the caller's streams: its pid is known,
-# and nothing it leaves behind keeps the caller's output open. The bus's own lines go to a file (the
+# dbus-run-session ends the bus when the command exits, and the keyring with it. The keyring does not
+# go into the background by itself and holds none of the caller's streams: its pid is known, and
+# nothing it leaves behind keeps the caller's output open. The bus's own lines go to a file (the
 # notice that it may not raise its limit of open files is left out); the command's stderr is the
 # caller's (descriptor 3 within).
 status=0
 KEYRING_PID_FILE="$scratch/keyring.pid" dbus-run-session -- sh -c '
-  printf %s brenvold-test | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 3>&- &
-  echo $! >"$KEYRING_PID_FILE"
+  # Started from a subshell that ends at once: the keyring is no child of the command.
+  (printf %s brenvold-test | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 3>&- &
+   echo $! >"$KEYRING_PID_FILE")
   # Ready once it owns its name on the bus (nothing may start another one for it before).
   tries=0
   until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \

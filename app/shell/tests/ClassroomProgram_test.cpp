@@ -94,7 +94,7 @@ TEST_F(ClassroomProgramTest, AnEndThatIsNoTimeOrNoneAfterTheStartIsRefusedAloudA
                  "tap Start lesson\n"),
             0)
       << out.str();
-  const std::string refused = "Alert \"Invalid end time\" \"Type the end as H:MM, later than 9:00\"";
+  const std::string refused = "Alert \"Invalid end time\" message=\"Type the end as H:MM, later than 9:00\"";
   // Typed with Return, typed and accepted as it stands, or a time before the start.
   const struct {
     const char* typed;
