@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
+# usage: scripts/check-style.sh
+#
 # Checks the code's style: every C++ file against .clang-format, and the C++ sources a change
 # touches against .clang-tidy's checks. The change is BASE..HEAD (BASE defaults to HEAD's first
 # parent, so a merge checks what it brings); without that commit (a shallow clone) only the format
 # is checked. ALL=1 checks every source instead of the change's (about 25 minutes on 8 cores).
-# Fails on the first finding. FIX=1 formats the files in place instead.
+# Fails on the first finding. FIX=1 formats the files in place instead. JOBS=N runs N checks at once
+# (default: all processors).
 set -euo pipefail
+for argument; do
+  if [[ "$argument" == --help || "$argument" == -h ]]; then
+    sed -n '2,/^set -euo pipefail/{/^#/s/^# \{0,1\}//p}' "$0"
+    exit 0
+  fi
+done
+if (($#)); then
+  if [[ "$1" == -* ]]; then what="unknown option $1"; else what="no arguments are taken ($1)"; fi
+  echo "check-style.sh: $what; FIX=1, ALL=1, BASE=COMMIT and JOBS=N say what it does (--help)" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 
 mapfile -t all < <(git ls-files '*.cpp' '*.h')

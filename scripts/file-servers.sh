@@ -1,3 +1,6 @@
+#!/usr/bin/env bash
+# usage: source scripts/file-servers.sh (in bash)
+#
 # The file-share servers that the tests (scripts/with-services.sh) and the demo (scripts/run.sh)
 # check shares against, each on a free loopback port: nginx with its WebDAV extension module
 # (PROPFIND) and Samba's smbd. Both run as an unprivileged user: the caller, or "nobody" when the
@@ -12,6 +15,15 @@
 #   stop_file_servers                           stops whatever was started
 #   demo_webdav_accounts                        the demo users' WebDAV accounts (USER:PASSWORD lines)
 # A failure prints what went wrong and returns non-zero.
+
+if [[ "${BASH_SOURCE[0]}" == "$0" ]]; then
+  if [[ "${1:-}" == --help || "${1:-}" == -h ]]; then
+    sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"
+    exit 0
+  fi
+  echo "$(basename "$0"): sourced by scripts/with-services.sh and scripts/run.sh, not run (--help says what it offers)" >&2
+  exit 2
+fi
 
 file_server_pids=()
 

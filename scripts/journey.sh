@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
+# usage: scripts/journey.sh NN [--built DIR]
+#
 # Runs the shipped journey NN (scripts/journeys/NN-*.txt) by hand: builds the program and the demo
 # server, starts the server with the faults the journey asks for, runs each part of the journey in
 # order over one data folder (with the options it needs), and says whether it passed.
-#
-#   scripts/journey.sh NN [--built DIR]
 #
 # --built DIR runs the programs already built in DIR: nothing is installed or built.
 #
@@ -15,13 +15,27 @@
 # the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-number="${1:-}"
+journeys="$(ls scripts/journeys | cut -c1-2 | sort -u | tr '\n' ' ')"
+for argument; do
+  if [[ "$argument" == --help || "$argument" == -h ]]; then
+    sed -n '2,/^set -euo pipefail/{/^#/s/^# \{0,1\}//p}' "$0"
+    echo "Journeys: $journeys"
+    exit 0
+  fi
+done
+arguments=("$@")
+number=""
 built=""
-if [[ "${2:-}" == --built ]]; then
-  built="${3:-}"
-  [[ -n "$built" ]] || { echo "scripts/journey.sh: --built needs a build folder" >&2; exit 2; }
-fi
-[[ "$number" =~ ^[0-9][0-9]$ ]] || { echo "usage: scripts/journey.sh NN (one of: $(ls scripts/journeys | cut -c1-2 | sort -u | tr '\n' ' '))" >&2; exit 2; }
+while (($#)); do
+  case "$1" in
+    --built) (($# >= 2)) && [[ -n "$2" ]] || { echo "journey.sh: --built needs a build folder" >&2; exit 2; }
+             built=$2; shift 2 ;;
+    -*) echo "journey.sh: unknown option $1 (--help)" >&2; exit 2 ;;
+    *) [[ -z "$number" ]] || { echo "journey.sh: one journey at a time, not $number and $1" >&2; exit 2; }
+       number=$1; shift ;;
+  esac
+done
+[[ "$number" =~ ^[0-9][0-9]$ ]] || { echo "usage: scripts/journey.sh NN [--built DIR] (NN one of: $journeys)" >&2; exit 2; }
 
 no_single_sign_on='status=404@GET /brenvold/api/v1/settings/customLoginSettings'
 no_unbound_tablet='status=404@GET /brenvold/api/v1/devices/unbounded'
@@ -66,7 +80,7 @@ if [[ "$number" == 02 ]]; then
   # own even inside the test run, whose keyring other tests use (a logout clears the program's items).
   keychain=secret-service
   if [[ -z "${BRENVOLD_JOURNEY_KEYRING:-}" ]]; then
-    BRENVOLD_JOURNEY_KEYRING=1 exec scripts/with-services.sh --keyring-only "$0" "$@"
+    BRENVOLD_JOURNEY_KEYRING=1 exec scripts/with-services.sh --keyring-only "$0" "${arguments[@]}"
   fi
 fi
 if [[ -z "$built" ]]; then

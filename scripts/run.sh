@@ -63,8 +63,12 @@ if [[ -z "$built" ]]; then
   built=build
 fi
 # The program's options are checked before anything is asked or started: the program refuses a
-# wrong one (and says which) as it reads them, before it would print its help.
-"$built/app/brenvold" "$@" --help >/dev/null || exit 2
+# wrong one (and says which) as it reads them, before it would print its help. Its hint names the
+# program as it is found here.
+if ! refusal=$("$built/app/brenvold" "$@" --help 2>&1 >/dev/null); then
+  printf '%s\n' "${refusal//\"brenvold --help\"/\"$built/app/brenvold --help\" or \"scripts/run.sh --help\"}" >&2
+  exit 2
+fi
 
 interactive=false
 [[ -t 0 && -t 1 ]] && interactive=true

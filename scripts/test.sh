@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# usage: scripts/test.sh
+#
 # Builds everything and runs all tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Installs the Debian packages that are missing first.
 #
@@ -10,6 +12,17 @@
 # in unity batches (cmake/BrenvoldModule.cmake), through ccache when it is installed.
 # JOBS sets the parallel jobs (default: all processors).
 set -euo pipefail
+for argument; do
+  if [[ "$argument" == --help || "$argument" == -h ]]; then
+    sed -n '2,/^set -euo pipefail/{/^#/s/^# \{0,1\}//p}' "$0"
+    exit 0
+  fi
+done
+if (($#)); then
+  if [[ "$1" == -* ]]; then what="unknown option $1"; else what="no arguments are taken ($1)"; fi
+  echo "test.sh: $what; JOBS=N sets the parallel jobs (--help)" >&2
+  exit 2
+fi
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 install_missing_packages

@@ -44,9 +44,11 @@ void CameraViewController::loadView() {
   navigationBar_->setItems({std::make_shared<platform::ui::NavigationItem>()});
   view()->addSubview(navigationBar_);
   hintLabel_->setAccessibilityIdentifier("hint");
+  hintLabel_->setText(localizedStringForKey("Brenvold will use the camera to take pictures and record videos"));
   view()->addSubview(hintLabel_);
-  // Untitled until the access is answered: its name lets it be found meanwhile.
+  // Its title says what a tap does once the access is answered: hidden until then.
   openCameraButton_->setAccessibilityIdentifier("openCamera");
+  openCameraButton_->setHidden(true);
   openCameraButton_->addTarget(platform::ui::ControlEvent::touchUpInside, [this] { openCameraButtonTapped(); });
   view()->addSubview(openCameraButton_);
   // The overlay is laid over the camera's picture; it is not part of this screen's own view.
@@ -157,6 +159,7 @@ void CameraViewController::updateHint(const MediaTypes& mediaTypes) {
   hintLabel_->setText(localizedStringForKey(
       camera ? "Brenvold Camera" : "Brenvold will use the camera to take pictures and record videos"));
   openCameraButton_->setTitle(localizedStringForKey(camera ? "Open Camera" : "Request Permission"));
+  openCameraButton_->setHidden(false);
 }
 
 void CameraViewController::openCamera(const MediaTypes& mediaTypes) {

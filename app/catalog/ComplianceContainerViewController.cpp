@@ -43,7 +43,7 @@ void ComplianceContainerViewController::viewDidLoad() {
     navigation->navigationBar()->setShadowImage(std::make_shared<const Image>(std::nullopt, Size{}));
   }
   setTitle(localizedStringForKey("compliance"));
-  errorLabel_->setText("\u274C  " + localizedStringForKey("Connection failed") + "\n" +
+  errorLabel_->setText("\u274C " + localizedStringForKey("Connection failed") + "\n" +
                        localizedStringForKey("Please try again"));
   errorLabel_->setHidden(true);
 }

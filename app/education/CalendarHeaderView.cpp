@@ -44,17 +44,22 @@ std::optional<platform::Clock::Wall> CalendarHeaderView::enteredEndDate() const 
   return parseTime ? parseTime(endTextField->text()) : std::nullopt;
 }
 
-void CalendarHeaderView::textFieldDidEndEditing(platform::ui::TextField&) {
+bool CalendarHeaderView::takeTypedEnd() {
   const auto end = enteredEndDate();
-  if (!end) {
-    platform::Log::info("LessonTime", "Invalid date format");
-    return;
-  }
-  if (onEndDateChanged) onEndDateChanged(*end);
+  if (end && onEndDateChanged && onEndDateChanged(*end)) return true;
+  platform::Log::info("LessonTime", end ? "End not after the start" : "Invalid date format");
+  if (onEndRefused) onEndRefused();
+  return false;
+}
+
+void CalendarHeaderView::textFieldDidEndEditing(platform::ui::TextField&) {
+  // Left without Return: an end that is not taken gives way to the selection's.
+  const auto end = enteredEndDate();
+  if (end && onEndDateChanged) onEndDateChanged(*end);
 }
 
 bool CalendarHeaderView::textFieldShouldReturn(platform::ui::TextField& textField) {
-  if (enteredEndDate()) textField.resignFirstResponder();
+  if (takeTypedEnd()) textField.resignFirstResponder();
   return false;
 }
 

@@ -16,7 +16,8 @@
 namespace brenvold {
 
 /// The top of the lesson time picker: "From <start> to", the end as a field the teacher can type
-/// into, and the step button. A typed end that reads as a time is handed on when editing ends.
+/// into, and the step button. A typed end is handed on when it reads as a time; on Return, one that
+/// is not taken is refused aloud and stays to be mended.
 class CalendarHeaderView : public platform::ui::View, public platform::ui::TextFieldDelegate {
  public:
   using Parser = std::function<std::optional<platform::Clock::Wall>(std::string_view text)>;
@@ -28,8 +29,10 @@ class CalendarHeaderView : public platform::ui::View, public platform::ui::TextF
   std::shared_ptr<platform::ui::Button> addStepButton =
       std::make_shared<platform::ui::Button>(platform::ui::Button::ButtonType::system);
 
-  /// Gets each readable typed end.
-  std::function<void(platform::Clock::Wall)> onEndDateChanged;
+  /// Gets each readable typed end; answers whether it was taken.
+  std::function<bool(platform::Clock::Wall)> onEndDateChanged;
+  /// Hears of a typed end that was not taken, on Return (or when it is asked for).
+  std::function<void()> onEndRefused;
   /// Reads a typed time (the picker's day at the typed hour and minute).
   Parser parseTime;
 
@@ -42,6 +45,8 @@ class CalendarHeaderView : public platform::ui::View, public platform::ui::TextF
   void show(const DateInterval& selection);
   /// The field's text as a time; none when it does not read as one.
   std::optional<platform::Clock::Wall> enteredEndDate() const;
+  /// Hands on the typed end; false, refused aloud, when it was not taken.
+  bool takeTypedEnd();
 
   void textFieldDidEndEditing(platform::ui::TextField& textField) override;
   bool textFieldShouldReturn(platform::ui::TextField& textField) override;

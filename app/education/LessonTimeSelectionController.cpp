@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/components/ShowAlert.h"
 #include "app/education/CalendarCell.h"
 #include "app/education/CalendarTheme.h"
 #include "app/education/EducationTheme.h"
@@ -124,7 +125,20 @@ void LessonTimeSelectionController::viewDidLoad() {
 
   headerView->setStep(CalendarSelectionViewModel::kStepMinutes);
   headerView->onEndDateChanged = [weak](Clock::Wall end) {
-    if (auto self = weak.lock()) self->vm_->setEnd(end);
+    auto self = weak.lock();
+    if (!self) return false;
+    if (self->vm_->setEnd(end)) return true;
+    // The field shows the selection's end again once it is no longer edited.
+    self->dataDidChange();
+    return false;
+  };
+  headerView->onEndRefused = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    const auto& bundle = platform::Bundle::main();
+    showAlert(self, "Invalid end time",
+              platform::formatLocalized(bundle.localizedString("Type the end as H:MM, later than %@"),
+                                        {CalendarTheme::shared().timeText(self->vm_->selection().start)}));
   };
   headerView->parseTime = [weak](std::string_view text) -> std::optional<Clock::Wall> {
     auto self = weak.lock();
@@ -217,6 +231,10 @@ void LessonTimeSelectionController::selectionDragFinished(double y) {
 
 // The picker is gone once it is dismissed: the delegate hears what it chose.
 void LessonTimeSelectionController::onAcceptPressed() {
+  // An end typed and not yet taken is the one chosen: one that cannot be taken starts nothing.
+  if (headerView->endTextField->text() != CalendarTheme::shared().timeText(vm_->selection().end) &&
+      !headerView->takeTypedEnd())
+    return;
   dismiss(true, forUser(user_, [delegate = delegate_, end = vm_->selection().end] {
             if (auto d = delegate.lock()) d->setLessonEnd(end);
           }));

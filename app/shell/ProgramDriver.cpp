@@ -528,6 +528,9 @@ int ProgramDriver::run(std::istream& in, bool interactive) { return driver_.run(
 void ProgramDriver::runTerminal() {
   ProgramTerminal terminal(out_, "brenvold> ");
   terminal.setSecretStart([this](const std::string& typed) { return driver_.maskedTextStart(typed); });
+  // A paste is shown only as far as the line's echo would show it.
+  terminal.setPastedSecretStart(
+      [this](const std::string& line, bool ended) { return driver_.echoMaskedStart(line, ended); });
   interrupted_ = [&terminal] { return terminal.interrupted(); };
   driver_.setInterrupted(interrupted_);
   // While no key comes: what fell due or arrived runs, and a screen it changed is shown. A burst of

@@ -86,6 +86,8 @@ Input waitForInput(int timeoutMs) {
 
 /// What a terminal in bracketed-paste mode sends before and after a paste.
 constexpr std::string_view kPasteMarkers[] = {"\033[200~", "\033[201~"};
+/// Up to this much is read ahead of what is taken (a paste to its end).
+constexpr std::size_t kReadAhead = 2 * InputDriver::kMaxCommandLine;
 
 constexpr const char* kLeaveHint = "(Ctrl-D or \"quit\" leaves the program)\n";
 
@@ -281,10 +283,64 @@ int ProgramTerminal::nextKey(wchar_t& key) {
 }
 
 void ProgramTerminal::dropPasteMarkers() {
-  for (const std::string_view marker : kPasteMarkers) {
-    for (auto at = pending_.find(marker); at != std::string::npos; at = pending_.find(marker, at))
-      pending_.erase(at, marker.size());
+  for (auto at = pending_.find('\033'); at != std::string::npos; at = pending_.find('\033', at)) {
+    const auto marker = std::find_if(
+        std::begin(kPasteMarkers), std::end(kPasteMarkers),
+        [&](std::string_view candidate) { return pending_.compare(at, candidate.size(), candidate) == 0; });
+    if (marker == std::end(kPasteMarkers)) {
+      ++at;
+      continue;
+    }
+    pasteOpen_ = marker == std::begin(kPasteMarkers);
+    pending_.erase(at, marker->size());
   }
+}
+
+bool ProgramTerminal::readsOn() const {
+  if (pending_.empty() || startsPasteMarker()) return true;
+  if (pending_.size() >= kReadAhead) return false;
+  return pasteOpen_ || waitForInput(0) == Input::ready;
+}
+
+std::size_t ProgramTerminal::pastedText(std::size_t from) const {
+  std::size_t end = from;
+  std::size_t count = 0;
+  for (; end < pending_.size(); ++end) {
+    const auto byte = static_cast<unsigned char>(pending_[end]);
+    if (!isTextByte(byte) && byte != '\t') break;
+    if (startsCharacter(pending_[end])) ++count;
+  }
+  return count > 1 ? end - from : 0;
+}
+
+std::optional<std::size_t> ProgramTerminal::pastedSecretStart(const std::string& line, std::size_t from) const {
+  const std::size_t pasted = pastedText(from);
+  if (!pastedSecretStart_ || pasted == 0) return std::nullopt;
+  const bool ended =
+      from + pasted < pending_.size() && (pending_[from + pasted] == '\r' || pending_[from + pasted] == '\n');
+  return pastedSecretStart_(line + pending_.substr(from, pasted), ended);
+}
+
+void ProgramTerminal::dropHeldPaste() {
+  if (!pasteOpen_) return;
+  pending_.clear();
+  pasteOpen_ = false;
+}
+
+void ProgramTerminal::movePastedTextToTheEnd() {
+  const LineInfoW* shown = el_wline(editor_);
+  if (shown->cursor == shown->lastchar || !secret_.empty()) return;
+  const std::string before = encoded(shown->buffer, static_cast<std::size_t>(shown->cursor - shown->buffer));
+  const auto tail = static_cast<std::size_t>(shown->lastchar - shown->cursor);
+  const std::string after = encoded(shown->cursor, tail);
+  const std::size_t pasted = pastedText(0);
+  if (pasted == 0 || !pastedSecretStart_ || !pastedSecretStart_(before + pending_.substr(0, pasted) + after, false))
+    return;
+  erase(cursorRow());
+  el_cursor(editor_, static_cast<int>(tail));
+  el_deletestr(editor_, static_cast<int>(tail));
+  el_set(editor_, EL_REFRESH);
+  pending_.insert(pasted, after);
 }
 
 bool ProgramTerminal::startsPasteMarker() const {
@@ -335,13 +391,15 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
       erase(cursorRow());
       if (empty) out_ << kLeaveHint << std::flush;
       dropSecret();
+      dropHeldPaste();
       startEditedLine();
       tooLong = false;
       continue;
     }
-    // A paste's marker that came in part is read whole before libedit would take it for keys.
-    if (pending_.empty() || startsPasteMarker()) {
-      const Input input = waitForInput(50);
+    // A paste's marker that came in part is read whole before libedit would take it for keys, and a
+    // paste to its end before any of it is drawn.
+    if (readsOn()) {
+      const Input input = waitForInput(pending_.empty() ? 50 : 20);
       if (input == Input::none) {
         whileWaiting();
         continue;
@@ -359,6 +417,7 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
       dropPasteMarkers();
       continue;
     }
+    if (!tooLong) movePastedTextToTheEnd();
     const std::size_t secretAt = tooLong || !secret_.empty() ? std::string::npos : secretStartInPending();
     if (!secret_.empty() || (secretAt == 0 && isTextByte(static_cast<unsigned char>(pending_.front())))) {
       if (secret_.empty()) takeBackShownSecret();
@@ -433,9 +492,11 @@ std::size_t ProgramTerminal::secretStartInPending() const {
 }
 
 std::optional<std::size_t> ProgramTerminal::secretStartOfLine(const std::string& typed) const {
-  if (!secretStart_) return std::nullopt;
+  std::optional<std::size_t> start;
   // The line ends at its Enter: what was read after it (pasted with it) belongs to the next lines.
-  return secretStart_(typed + pending_.substr(0, pending_.find_first_of("\r\n")));
+  if (secretStart_) start = secretStart_(typed + pending_.substr(0, pending_.find_first_of("\r\n")));
+  if (const auto pasted = pastedSecretStart(typed, 0); pasted && (!start || *pasted < *start)) start = pasted;
+  return start;
 }
 
 void ProgramTerminal::takeBackShownSecret() {
@@ -548,6 +609,8 @@ std::string ProgramTerminal::echoed(std::size_t from) const {
 }
 
 void ProgramTerminal::clearTyped() {
+  pasteLeft_ = 0;
+  pasteMaskedFrom_.reset();
   typed_.clear();
   typedTooLong_ = false;
   echoedTo_ = 0;
@@ -627,9 +690,10 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
     }
     typed_ += static_cast<char>(byte);
     if (!ownKeys_) return std::nullopt;
-    // A password's keys show masked from the first that is part of it.
-    if (!maskedFrom_ && secretStart_) {
-      const auto secret = secretStart_(typed_);
+    // A password's keys show masked from the first that is part of it; a paste's, as its line is judged.
+    if (!maskedFrom_ && (secretStart_ || pasteMaskedFrom_)) {
+      auto secret = secretStart_ ? secretStart_(typed_) : std::nullopt;
+      if (pasteMaskedFrom_ && (!secret || *pasteMaskedFrom_ < *secret)) secret = pasteMaskedFrom_;
       if (secret && *secret < typed_.size()) {
         // A line seen to be a password only now (its field's name forgotten, or the password alone):
         // its keys shown already go again and come back as stars.
@@ -655,18 +719,29 @@ ProgramTerminal::LineRead ProgramTerminal::readPlain(std::string& line, const st
     out_ << prompt_ << (ownKeys_ ? echoed(0) : "");
     shown_ = true;
   }
-  std::size_t taken = 0;
   for (;;) {
-    while (taken < pending_.size()) {
-      if (auto read = take(static_cast<unsigned char>(pending_[taken++]), line)) {
-        pending_.erase(0, taken);
-        shown_ = false;
-        out_ << std::flush;
-        return *read;
+    // A paste is read to its end before any of it is echoed.
+    if (!readsOn()) {
+      std::size_t taken = 0;
+      while (taken < pending_.size()) {
+        if (pasteLeft_ == 0) {
+          // Where a paste starts, its line is judged before its first key is echoed.
+          pasteMaskedFrom_.reset();
+          if (ownKeys_ && escape_ == Escape::none && !typedTooLong_) {
+            pasteLeft_ = pastedText(taken);
+            if (pasteLeft_ > 0) pasteMaskedFrom_ = pastedSecretStart(typed_, taken);
+          }
+        }
+        if (pasteLeft_ > 0) --pasteLeft_;
+        if (auto read = take(static_cast<unsigned char>(pending_[taken++]), line)) {
+          pending_.erase(0, taken);
+          shown_ = false;
+          out_ << std::flush;
+          return *read;
+        }
       }
+      pending_.clear();
     }
-    pending_.clear();
-    taken = 0;
     out_ << std::flush;
     if (interruptTyped) {
       // Ctrl-C drops what was typed of the line (the terminal tells nothing of it where it reads the
@@ -674,11 +749,12 @@ ProgramTerminal::LineRead ProgramTerminal::readPlain(std::string& line, const st
       interruptTyped = 0;
       const bool empty = typed_.empty() && !typedTooLong_;
       clearTyped();
+      dropHeldPaste();
       escape_ = Escape::none;
       out_ << "\n" << (empty ? kLeaveHint : "") << prompt_ << std::flush;
       continue;
     }
-    const Input input = waitForInput(50);
+    const Input input = waitForInput(pending_.empty() ? 50 : 20);
     if (input == Input::none) {
       whileWaiting();
       continue;
@@ -690,7 +766,8 @@ ProgramTerminal::LineRead ProgramTerminal::readPlain(std::string& line, const st
       shown_ = false;
       return LineRead::end;
     }
-    pending_.assign(buffer, static_cast<std::size_t>(got));
+    pending_.append(buffer, static_cast<std::size_t>(got));
+    dropPasteMarkers();
   }
 }
 

@@ -27,7 +27,9 @@ namespace brenvold {
 /// the text, after the prompt). The text of a masked field (see `setSecretStart`) never reaches the
 /// terminal: each of its characters shows as "*", and the keys that edit it are the terminal's
 /// erase and word-erase keys (libedit sees a star for each) and its kill key, which erases the whole
-/// line as it does elsewhere. Ctrl-C drops the line or ends a
+/// line as it does elsewhere. Text that comes at once is judged with its line before any of it is
+/// drawn (see `setPastedSecretStart`); the text of a bracketed paste is read to its end first. Ctrl-C
+/// drops the line or ends a
 /// command's wait; Ctrl-D on an empty line ends. Where standard output is no terminal, the
 /// terminal's own line input serves as it is.
 class ProgramTerminal {
@@ -60,6 +62,13 @@ class ProgramTerminal {
   void setSecretStart(std::function<std::optional<std::size_t>(const std::string& line)> secretStart) {
     secretStart_ = std::move(secretStart);
   }
+  /// Answers, for text that came at once (a paste) and the line typed before it, where the text
+  /// begins that is not to be shown, the line judged as it would run (`ended`: the paste ends the
+  /// line). Pasted text shows masked from there, also where `setSecretStart` would show it.
+  void setPastedSecretStart(
+      std::function<std::optional<std::size_t>(const std::string& line, bool ended)> pastedSecretStart) {
+    pastedSecretStart_ = std::move(pastedSecretStart);
+  }
 
  private:
   /// Where an escape sequence typed on a dumb terminal stands.
@@ -74,6 +83,20 @@ class ProgramTerminal {
   void dropPasteMarkers();
   /// Whether what was read is the start of a paste's marker, whose rest is still to come.
   bool startsPasteMarker() const;
+  /// Whether more is to be read before what was read is taken: a paste's marker in part, a bracketed
+  /// paste to its end, or more that came right after it (a paste in parts).
+  bool readsOn() const;
+  /// The bytes of text (Tabs included) at `from` in what was read, where more than one character came
+  /// at once (a paste); else 0.
+  std::size_t pastedText(std::size_t from) const;
+  /// Where the text not to be shown begins in `line` followed by the paste at `from` in what was read
+  /// (`pastedText`), judged as the line would run; nothing without such a paste.
+  std::optional<std::size_t> pastedSecretStart(const std::string& line, std::size_t from) const;
+  /// A paste into the middle of libedit's line that is to be masked: the rest of the line goes behind
+  /// it in what was read, where the masked text is taken at the end of the line.
+  void movePastedTextToTheEnd();
+  /// Ctrl-C during a bracketed paste: what was read of it is dropped.
+  void dropHeldPaste();
   /// The text (no control characters, whole characters) that starts what was read, up to byte
   /// `upTo`, taken off it when it is more than one key; else nothing.
   std::wstring takeText(std::size_t upTo);
@@ -131,6 +154,13 @@ class ProgramTerminal {
   std::string typed_;
   bool typedTooLong_ = false;
   std::function<std::optional<std::size_t>(const std::string&)> secretStart_;
+  std::function<std::optional<std::size_t>(const std::string&, bool)> pastedSecretStart_;
+  /// A bracketed paste began and its end is still to come.
+  bool pasteOpen_ = false;
+  /// On a dumb terminal: the bytes of the paste being taken still to come, and where its line is
+  /// masked from.
+  std::size_t pasteLeft_ = 0;
+  std::optional<std::size_t> pasteMaskedFrom_;
   /// The typed line's bytes from this one on are echoed masked.
   std::optional<std::size_t> maskedFrom_;
   /// The typed line's bytes before this one are echoed (a character shows once it is whole).

@@ -709,6 +709,21 @@ std::string InputDriver::screen() const {
   return system_ ? text + ScreenText::escapeControls(system_->lines()) : text;
 }
 
+std::optional<std::size_t> InputDriver::echoMaskedStart(const std::string& line, bool ended) const {
+  const auto read = readMasked(line);
+  if (read.masked) return read.argumentAt + *read.masked;
+  if (read.masks == Masks::typedText && parseType(read.argument).quoteOpen) return read.argumentAt;
+  // As `execute` masks a failed line (it fails for certain: its word runs no command), once that word
+  // is whole.
+  const auto split = splitCommand(line);
+  if (split.command.empty() || runsCommand(split.command) || hintFor(std::string(split.command)) ||
+      !passwordFieldOnScreen())
+    return {};
+  const auto wordAt = static_cast<std::size_t>(split.command.data() - line.data());
+  if (!ended && wordAt + split.command.size() == line.size()) return {};
+  return wordAt;
+}
+
 bool InputDriver::masksEcho(const std::string& line) const {
   const auto command = trimmed(line);
   return echoOf(command) != command;

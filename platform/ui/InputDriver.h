@@ -103,6 +103,12 @@ class InputDriver {
   /// ("typePassword x", "tpyePassword x", "fillPassword x"). Nothing while FIELD is being typed, for a
   /// field whose text is shown, or after a word that runs a command.
   std::optional<std::size_t> maskedTextStart(const std::string& line) const;
+  /// Where the echo of `line`, were it run now, would begin to mask it: where `maskedTextStart` says,
+  /// at the argument whose quote is open (`type`), or at its first word where a failure would echo it
+  /// masked whole (that word runs no command while a password field is on screen). Nothing where the
+  /// echo shows all of it. `ended`: the line ends there; else a word at its end may still go on (and is
+  /// judged as `maskedTextStart` judges it).
+  std::optional<std::size_t> echoMaskedStart(const std::string& line, bool ended) const;
   /// What to close first while `front` is presented over the screen: the alert (its answers, or
   /// `once` when it has none and goes by itself) or the sheet (`then` follows "close it first, ").
   static std::string inFront(const ViewController& front, const std::string& once, const std::string& then);

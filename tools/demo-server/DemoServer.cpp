@@ -640,9 +640,12 @@ void DemoServer::Impl::securityRoutes() {
     const auto digits =
         std::count_if(newPassword.begin(), newPassword.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (static_cast<long>(newPassword.size()) < minimumLength || digits < minimumDigits) {
-      return sendJson(call.response, 422,
-                      {{"message", "The password needs at least " + std::to_string(minimumLength) + " characters and " +
-                                       std::to_string(minimumDigits) + " digits"}});
+      const auto counted = [](long count, const std::string& noun) {
+        return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+      };
+      std::string needs = "The password needs at least " + counted(minimumLength, "character");
+      if (minimumDigits > 0) needs += " and " + counted(minimumDigits, "digit");
+      return sendJson(call.response, 422, {{"message", needs}});
     }
     Json& user = (*entry)["user"];
     for (const char* key : {"givenName", "surname", "email"}) {

@@ -134,7 +134,9 @@ std::string DemoServerOptions::usage() {
          "  --webdav-share, --smb-share: the file shares the configuration names (e.g. servers on loopback);\n"
          "  --smb-share-account: the SMB share's account in place of the configuration's.\n"
          "  RULE: status=<code>@[METHOD ]<path regex> | malformed@[METHOD ]<path regex> | drop@[METHOD ]<path regex>\n"
-         "        | redirect=<3xx code>:<location>@[METHOD ]<path regex>\n";
+         "        | redirect=<3xx code>:<location>@[METHOD ]<path regex>\n"
+         "        | pad=<bytes>@[METHOD ]<path regex> (the answer's body brought to that size by spaces)\n"
+         "        | body=<file>@[METHOD ]<path regex> (the file's bytes as the answer's body)\n";
 }
 
 }  // namespace demo

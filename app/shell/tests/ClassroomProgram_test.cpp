@@ -84,6 +84,40 @@ class ClassroomProgramTest : public TeacherJourneyFixture {
   }
 };
 
+TEST_F(ClassroomProgramTest, AnEndThatIsNoTimeOrNoneAfterTheStartIsRefusedAloudAndStartsNoLesson) {
+  startAtNine();
+  signIn("tara.teacher");
+  ASSERT_EQ(send("tap Exit\n"
+                 "select 2\n"
+                 "tap Maths practice\n"
+                 "tap Enter classroom\n"
+                 "tap Start lesson\n"),
+            0)
+      << out.str();
+  const std::string refused = "Alert \"Invalid end time\" message=\"Type the end as H:MM, later than 9:00\"";
+  // Typed with Return, typed and accepted as it stands, or a time before the start.
+  const struct {
+    const char* typed;
+    const char* accept;
+  } ends[] = {{"type endTime 25:99\\n", ""}, {"type endTime 25:99", "tap Accept"}, {"type endTime 8:00\\n", ""}};
+  int occurrence = 0;
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.typed);
+    send(std::string(end.typed) + "\n" + end.accept + "\n");
+    const auto screen = *end.accept ? screenAfter(end.accept, ++occurrence) : screenAfter(end.typed);
+    EXPECT_TRUE(printed(screen, refused)) << screen;
+    ASSERT_EQ(send("alert OK\n"), 0) << out.str();
+    EXPECT_EQ(mathsLesson().value("status", ""), "PREPARATION");
+  }
+  ASSERT_EQ(send("type endTime 10:40\\n\n"
+                 "tap Accept\n"
+                 "wait 1\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(mathsLesson().value("status", ""), "ACTIVE");
+  EXPECT_TRUE(printed(screenAfter("wait 1"), "Button #lessonAction \"100 minutes left\"")) << screenAfter("wait 1");
+}
+
 TEST_F(ClassroomProgramTest, ATeacherRunsALessonFromTheProfileToItsEnd) {
   startAtNine();
   signIn("tara.teacher");

@@ -378,8 +378,9 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
   server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
   // How the password ("Qx" and more) comes after the keys typed before it: key by key, each masked as
   // it comes; pasted with them, bare or between the markers of a bracketed paste (with the line's end
-  // in it, or Enter after it); or pasted alone, bracketed, once they show.
-  enum class Comes { keyByKey, pasted, bracketed, bracketedWithItsEnd, bracketedAlone };
+  // in it, or Enter after it, or Enter typed once the paste shows, masked whole); or pasted alone,
+  // bracketed, once they show.
+  enum class Comes { keyByKey, pasted, bracketed, bracketedWithItsEnd, bracketedThenEnter, bracketedAlone };
   const std::string open = "\x1b[200~", close = "\x1b[201~";
   // Then the keys after it and Enter; what is echoed, and whether the field on screen then holds the
   // password, no more and no less.
@@ -435,6 +436,24 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
       {"type Password", "", Comes::keyByKey, "", "> type Password\r\n", false},
       {"", "zQx-own-line", Comes::keyByKey, "", "> ********\r\n! unknown command ********", false},
       {"", "zQx-own-line-pasted", Comes::pasted, "", "> ********\r\n! unknown command ********", false},
+      // A pasted line whose first word is no command: masked whole before any of it is drawn, as its
+      // echo is. Typed, its first keys would show before it is seen to be no command.
+      {"\"Password\" ", "Qx-quoted", Comes::pasted, "", "> ********\r\n! unknown command ********", false},
+      {"\"Password\" ", "Qx-quoted-bracketed", Comes::bracketed, "", "> ********\r\n! unknown command ********", false},
+      {"\"Password\" ", "Qx-quoted-held", Comes::bracketedThenEnter, "", "> ********\r\n! unknown command ********",
+       false},
+      {"Password: ", "Qx-colon", Comes::pasted, "", "> ********\r\n! unknown command ********", false},
+      {"'Password' ", "Qx-single-quotes", Comes::bracketedWithItsEnd, "", "> ********\r\n! unknown command ********",
+       false},
+      {"Pasword ", "Qx-misspelt-name", Comes::pasted, "", "> ********\r\n! unknown command ********", false},
+      {"pass ", "Qx-pass", Comes::bracketed, "", "> ********\r\n! unknown command ********", false},
+      {"login ", "Qx-login", Comes::pasted, "", "> ********\r\n! unknown command ********", false},
+      {"emma.employee ", "Qx-user-name", Comes::bracketed, "", "> ********\r\n! unknown command ********", false},
+      {"PW: ", "Qx-pw-colon", Comes::pasted, "", "> ********\r\n! unknown command ********", false},
+      {"pw ", "Qx-pw", Comes::bracketedThenEnter, "", "> ********\r\n! unknown command ********", false},
+      // A word that starts a command, pasted before the password.
+      {"s ", "Qx-short-word", Comes::pasted, "", "> ********\r\n! unknown command ********", false},
+      {"s\t", "Qx-short-word-tab", Comes::bracketed, "", "> ********\r\n! unknown command ********", false},
   };
   for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
     SCOPED_TRACE(terminal[0]);
@@ -443,6 +462,7 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
     for (const auto& slip : slips) {
       SCOPED_TRACE(slip.secret);
       program.mark();
+      const std::size_t rowStart = program.output().size();
       std::string keys = slip.after + "\r";
       switch (slip.comes) {
         case Comes::keyByKey:
@@ -461,6 +481,11 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
         case Comes::bracketedWithItsEnd:
           keys = open + slip.before + slip.secret + keys + close;
           break;
+        case Comes::bracketedThenEnter:
+          program.type(open + slip.before + slip.secret + close);
+          ASSERT_TRUE(program.waitFor(std::string(slip.before.size() + slip.secret.size(), '*')))
+              << program.sinceMark();
+          break;
         case Comes::bracketedAlone:
           program.type(slip.before);
           ASSERT_TRUE(program.waitFor(slip.before)) << program.sinceMark();
@@ -469,6 +494,8 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
       }
       const std::string typed = program.enter(keys);
       EXPECT_TRUE(printed(typed, slip.echo)) << typed;
+      // Everything written to the terminal for the row, as a recording keeps it.
+      EXPECT_FALSE(printed(program.output().substr(rowStart), "Qx")) << program.output().substr(rowStart);
       if (slip.intoField) {
         std::string bullets;
         for (std::size_t character = 0; character < slip.secret.size(); ++character) bullets += "\u2022";

@@ -181,6 +181,56 @@ TEST(RunScriptTest, TheStyleCheckShowsTheFindingsWithoutTheCountOfWarningsKeptQu
   ::unsetenv("FAKE_FINDING");
 }
 
+TEST(RunScriptTest, EveryScriptAnswersHelpWithItsUsageAndRefusesAnUnknownOptionBeforeItRunsAnything) {
+  // Stand-ins for what the scripts run: each says that it ran.
+  std::map<std::string, std::string> tools;
+  for (const char* tool : {"cmake", "ninja", "ctest", "apt-get", "dpkg-query", "sudo", "clang-format-16",
+                           "clang-tidy-16", "dbus-run-session", "gnome-keyring-daemon", "nginx", "git"})
+    tools[tool] = std::string("echo ran ") + tool + "\nexit 1\n";
+  const struct {
+    const char* script;
+    const char* usage;
+    /// What it says of an option it does not know.
+    const char* refusal;
+  } scripts[] = {
+      {"scripts/test.sh", "usage: scripts/test.sh\n", "test.sh: unknown option --bogus"},
+      {"scripts/check-style.sh", "usage: scripts/check-style.sh\n", "check-style.sh: unknown option --bogus"},
+      {"scripts/with-services.sh", "usage: scripts/with-services.sh [--keyring-only] COMMAND...\n",
+       "with-services.sh: unknown option --bogus"},
+      {"scripts/journey.sh", "usage: scripts/journey.sh NN [--built DIR]\n", "journey.sh: unknown option --bogus"},
+      {"scripts/packages.sh", "usage: scripts/packages.sh\n", "packages.sh: unknown option --bogus"},
+      // Sourced by the others: run, they say so.
+      {"scripts/build-programs.sh", "usage: source scripts/build-programs.sh", "sourced by"},
+      {"scripts/file-servers.sh", "usage: source scripts/file-servers.sh", "sourced by"},
+  };
+  for (const auto& script : scripts) {
+    SCOPED_TRACE(script.script);
+    const auto [help, helpStatus] = runWithStandIns(tools, std::string(script.script) + " --help </dev/null");
+    EXPECT_EQ(helpStatus, 0) << help;
+    EXPECT_EQ(help.rfind(script.usage, 0), 0u) << help;
+    EXPECT_EQ(help.find("ran "), std::string::npos) << help;
+    const auto [refused, status] = runWithStandIns(tools, std::string(script.script) + " --bogus </dev/null");
+    EXPECT_EQ(status, 2) << refused;
+    EXPECT_NE(refused.find(script.refusal), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("ran "), std::string::npos) << refused;
+  }
+}
+
+TEST(RunScriptTest, WithServicesEndsWhatItStartedWhateverItsCommandDoes) {
+  // A command it cannot find: it says so and starts nothing.
+  const auto [missing, missingStatus] = runWithStandIns({{"dbus-run-session", "echo ran dbus-run-session\nexit 1\n"}},
+                                                        "scripts/with-services.sh no-such-command");
+  EXPECT_EQ(missingStatus, 127) << missing;
+  EXPECT_EQ(missing, "with-services.sh: no-such-command: command not found\n");
+  // A command that fails, with the real keyring: its status, its own lines, and the output reaches
+  // its end (nothing the run started keeps it open).
+  const auto [failed, failedStatus] =
+      runWithStandIns({}, "scripts/with-services.sh --keyring-only sh -c \"echo out; echo err >&2; exit 3\"");
+  EXPECT_EQ(failedStatus, 3) << failed;
+  EXPECT_NE(failed.find("out\n"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("err\n"), std::string::npos) << failed;
+}
+
 TEST(RunScriptTest, CtrlCAtThePromptReachesOnlyTheProgramAndTheServersEndWithRunSh) {
   // What run.sh leaves running when it ends comes to this process.
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -262,6 +312,10 @@ TEST(RunScriptTest, HelpIsRunShsOwnASetUpNeedsATerminalAndAJourneyIsPassedOnlyWh
   const auto [refused, refusedStatus] = runWithStandIns({}, runSh + "--bogus </dev/null");
   EXPECT_EQ(refusedStatus, 2) << refused;
   EXPECT_NE(refused.find("brenvold: unknown option --bogus"), std::string::npos) << refused;
+  // Its hint names the program where it is (brenvold is on no PATH).
+  EXPECT_NE(refused.find("Try \"" + std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold --help\""), std::string::npos)
+      << refused;
+  EXPECT_EQ(refused.find("Try \"brenvold --help\""), std::string::npos) << refused;
   EXPECT_EQ(refused.find("journey 01-tablet-compliance"), std::string::npos) << refused;
 }
 
