@@ -13,10 +13,12 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<long long> held{0};
 std::atomic<long long> highest{0};
+std::atomic<long long> asked{0};
 
 #if defined(BRENVOLD_SANITIZER_HEAP)
 void onMalloc(const volatile void*, std::size_t size) {
   if (!counting.load(std::memory_order_relaxed)) return;
+  asked.fetch_add(static_cast<long long>(size));
   const long long now = held.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
   long long seen = highest.load();
   while (now > seen && !highest.compare_exchange_weak(seen, now)) {
@@ -40,6 +42,7 @@ HeapPeak::HeapPeak() {
   assert(!counting.load());
   held = 0;
   highest = 0;
+  asked = 0;
   counting = true;
 }
 
@@ -48,6 +51,14 @@ HeapPeak::~HeapPeak() { counting = false; }
 std::optional<std::size_t> HeapPeak::peak() const {
 #if defined(BRENVOLD_SANITIZER_HEAP)
   return static_cast<std::size_t>(highest.load());
+#else
+  return std::nullopt;
+#endif
+}
+
+std::optional<std::size_t> HeapPeak::taken() const {
+#if defined(BRENVOLD_SANITIZER_HEAP)
+  return static_cast<std::size_t>(asked.load());
 #else
   return std::nullopt;
 #endif

@@ -7,9 +7,9 @@
 namespace platform::testing {
 
 /// Counts the heap the whole process takes while it lives: `peak()` is the most bytes held at once
-/// above what was held when it was made, every thread's allocations counted as the sanitizer
-/// runtime reports them. Only a build with AddressSanitizer or ThreadSanitizer can count; elsewhere
-/// `peak()` is none. One at a time.
+/// above what was held when it was made, `taken()` the bytes asked for in all (freed or not), every
+/// thread's allocations counted as the sanitizer runtime reports them. Only a build with
+/// AddressSanitizer or ThreadSanitizer can count; elsewhere both are none. One at a time.
 class HeapPeak {
  public:
   HeapPeak();
@@ -18,6 +18,7 @@ class HeapPeak {
   HeapPeak& operator=(const HeapPeak&) = delete;
 
   std::optional<std::size_t> peak() const;
+  std::optional<std::size_t> taken() const;
 };
 
 }  // namespace platform::testing

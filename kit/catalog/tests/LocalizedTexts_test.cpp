@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,7 +13,7 @@
 
 #include "kit/catalog/LocalizedTexts.h"
 #include "kit/catalog/Version.h"
-#include "platform/foundation/SanitizerHeap.h"
+#include "platform/testing/HeapPeak.h"
 
 namespace brenvoldkit {
 namespace {
@@ -161,32 +161,18 @@ TEST(LocalizedTextsTest, AnyNumberOfTextsInKeyOrderIsReadWhole) {
   }
 }
 
-#if defined(BRENVOLD_SANITIZER_HEAP)
-std::atomic<bool> takingCounted{false};
-std::atomic<std::size_t> taken{0};
-
-void onMalloc(const volatile void*, std::size_t size) {
-  if (takingCounted.load(std::memory_order_relaxed)) taken += size;
-}
-void onFree(const volatile void*) {}
-
-/// The bytes reading `text` asks of the heap in all, freed or not.
-std::size_t takenByReading(const std::string& text) {
-  static const int installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
-  (void)installed;
-  taken = 0;
-  takingCounted = true;
+/// The bytes reading `text` asks of the heap in all, freed or not; none where the build cannot count.
+std::optional<std::size_t> takenByReading(const std::string& text) {
+  const platform::testing::HeapPeak heap;
   const auto read = platform::decodeJsonText<LocalizedTexts>(text);
-  takingCounted = false;
   EXPECT_TRUE(read.ok());
-  return taken;
+  return heap.taken();
 }
-#endif
 
 // A map of texts read from an answer costs its size whatever order its keys came in: four times the
 // keys ask at most about four times the heap, in key order, against it and shuffled.
 TEST(LocalizedTextsTest, ReadingTextsInAnyKeyOrderTakesHeapInProportionToThem) {
-#if defined(BRENVOLD_SANITIZER_HEAP)
+  if (!platform::testing::HeapPeak().taken()) GTEST_SKIP() << "this build cannot count the heap";
   const auto keys = [](std::size_t count, int order) {
     std::vector<std::string> out;
     for (std::size_t at = 0; at < count; ++at) {
@@ -204,13 +190,10 @@ TEST(LocalizedTextsTest, ReadingTextsInAnyKeyOrderTakesHeapInProportionToThem) {
   };
   for (const int order : {1, -1, 0}) {
     SCOPED_TRACE(order);
-    const std::size_t few = takenByReading(keys(2000, order));
-    const std::size_t many = takenByReading(keys(8000, order));
+    const std::size_t few = takenByReading(keys(2000, order)).value_or(0);
+    const std::size_t many = takenByReading(keys(8000, order)).value_or(0);
     EXPECT_LE(many, 5 * few);
   }
-#else
-  GTEST_SKIP() << "this build cannot count the heap";
-#endif
 }
 
 TEST(LocalizedTextsTest, CopiesOwnTheirTexts) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <optional>
 #include <string>
 
-#include "platform/foundation/SanitizerHeap.h"
+#include "platform/testing/HeapPeak.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScreenText.h"
 
@@ -68,16 +68,6 @@ TEST(ScreenTextTest, AViewsLineHoldsNoControlCharacter) {
   EXPECT_EQ(ScreenText::render(*label), "Label #name\\u001b]0;title\\u0007 \"N\\u202eAME\\n\\u001b[2J\"\n");
 }
 
-#if defined(BRENVOLD_SANITIZER_HEAP)
-std::atomic<bool> takingCounted{false};
-std::atomic<std::size_t> taken{0};
-
-void onMalloc(const volatile void*, std::size_t size) {
-  if (takingCounted.load(std::memory_order_relaxed)) taken += size;
-}
-void onFree(const volatile void*) {}
-#endif
-
 // A long name is shown whole, on its line at its depth, and written into the screen once: the render
 // asks the heap for about twice the name's length in all (the label's quoted text and the screen),
 // however deep the label lies, not for a copy per step of the line or per level.
@@ -99,16 +89,15 @@ TEST(ScreenTextTest, ALongNameIsWrittenIntoTheScreenOnce) {
   parent->addSubview(label);
   expected += std::string(18, ' ') + "Label \"" + name + "\"\n";
   EXPECT_EQ(ScreenText::render(*top), expected);
-#if defined(BRENVOLD_SANITIZER_HEAP)
-  static const int installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
-  (void)installed;
-  taken = 0;
-  takingCounted = true;
-  const std::string shown = ScreenText::render(*top);
-  takingCounted = false;
+  std::optional<std::size_t> taken;
+  std::string shown;
+  {
+    const platform::testing::HeapPeak heap;
+    shown = ScreenText::render(*top);
+    taken = heap.taken();
+  }
   EXPECT_EQ(shown.size(), expected.size());
-  EXPECT_LE(taken.load(), 3 * name.size()) << "bytes asked of the heap for a name of " << name.size();
-#endif
+  if (taken) EXPECT_LE(*taken, 3 * name.size()) << "bytes asked of the heap for a name of " << name.size();
 }
 
 }  // namespace
