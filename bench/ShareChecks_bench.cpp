@@ -48,6 +48,7 @@
 #include "app/files/KeychainAccessor.h"
 #include "app/files/SMBCheckProcess.h"
 #include "app/files/ShareManager.h"
+#include "app/files/tests/CheckPrograms.h"
 #include "platform/foundation/FileProviderManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/security/InMemoryKeychain.h"
@@ -114,28 +115,6 @@ class CpuSpent {
   double children_ = cpuSeconds(RUSAGE_CHILDREN);
 };
 
-/// The check programs of this process alive now (ended and not reaped ones among them).
-std::size_t checkPrograms() {
-  const std::string name = std::string("brenvold-smb-check").substr(0, 15);
-  const std::string parent = std::to_string(::getpid());
-  std::size_t found = 0;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
-    std::ifstream stat(entry->path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const auto open = line.find('(');
-    const auto close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    std::istringstream rest(line.substr(close + 1));
-    std::string state;
-    std::string ppid;
-    rest >> state >> ppid;
-    if (line.substr(open + 1, close - open - 1) == name && ppid == parent) ++found;
-  }
-  return found;
-}
-
 /// Counts the check programs alive at once while it lives; the CPU time it spent on that is not the
 /// checks'.
 class ProgramSampler {
@@ -143,7 +122,7 @@ class ProgramSampler {
   ProgramSampler()
       : thread_([this] {
           while (!done_) {
-            most_ = std::max(most_.load(), checkPrograms());
+            most_ = std::max(most_.load(), brenvold::testing::checkProgramsOfThisProcess());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
           timespec spent{};

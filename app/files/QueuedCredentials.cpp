@@ -131,8 +131,7 @@ bool QueuedCredentials::madeAtOnce(const std::function<bool()>& write) {
   {
     std::lock_guard lock(mutex_);
     if (slow_) {
-      turnTaken_ = false;
-      turnFree_.notify_one();
+      giveTurnBackLocked();
       return false;
     }
     ++direct_;
@@ -190,10 +189,12 @@ bool QueuedCredentials::takeTurn(std::optional<std::chrono::microseconds> patien
 }
 
 void QueuedCredentials::giveTurnBack() {
-  {
-    std::lock_guard lock(mutex_);
-    turnTaken_ = false;
-  }
+  std::lock_guard lock(mutex_);
+  giveTurnBackLocked();
+}
+
+void QueuedCredentials::giveTurnBackLocked() {
+  turnTaken_ = false;
   turnFree_.notify_one();
 }
 
@@ -306,8 +307,7 @@ void QueuedCredentials::drain() {
         std::lock_guard lock(mutex_);
         if (queue_.empty()) {
           writing_ = false;
-          turnTaken_ = false;
-          turnFree_.notify_one();
+          giveTurnBackLocked();
           idle_.notify_all();
           return;
         }

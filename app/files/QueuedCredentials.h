@@ -119,6 +119,8 @@ class QueuedCredentials final : public CredentialsAccessor {
   bool takeTurn(std::optional<std::chrono::microseconds> patience);
   /// Gives the turn back. Not locked.
   void giveTurnBack();
+  /// The same, with `mutex_` held.
+  void giveTurnBackLocked();
   /// Queues a write and starts the writer when it rests. Locked.
   void queueLocked(Items& items, std::string account, std::uint64_t number);
   /// On the writer: makes the queued writes until none is left.
