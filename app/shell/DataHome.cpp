@@ -23,12 +23,14 @@ namespace {
 constexpr const char* kLockFile = ".lock";
 /// What to do about a data home that is not the user's to change.
 constexpr const char* kChooseAnother = "leave it as it is and choose another folder with --data-home DIR";
+/// What else may be done about any other refusal.
+constexpr const char* kOrChooseAnother = "; choose another with --data-home DIR";
 /// How many links a path may lead through.
 constexpr int kMostLinks = 40;
 constexpr ::mode_t kGroupOther = S_IRWXG | S_IRWXO;
 
 std::string systemError(const std::string& what, const fs::path& path) {
-  return what + " " + path.string() + ": " + std::strerror(errno);
+  return what + " " + path.string() + ": " + std::strerror(errno) + kOrChooseAnother;
 }
 
 /// The start's walk of the data home, one open folder at a time: what is the data home's own is
@@ -102,7 +104,7 @@ class Walk {
     } else if (!S_ISDIR(info.st_mode)) {
       todo = "remove it (rm " + quoted + "); the program makes its own";
     }
-    return where + ": " + why + "; " + todo;
+    return where + ": " + why + "; " + todo + kOrChooseAnother;
   }
 };
 
@@ -172,7 +174,8 @@ class PathWalk {
         continue;
       }
       if (!S_ISDIR(info.st_mode))
-        return "cannot make the data home " + home_.string() + ": " + path.string() + " is no folder";
+        return "cannot make the data home " + home_.string() + ": " + path.string() + " is no folder" +
+               kOrChooseAnother;
       platform::FileDescriptor next(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!next.valid() || ::fstat(next.get(), &info) != 0) {
         return errno == ENOTDIR || errno == ELOOP ? onTheWay(path, "a symbolic link is not followed")
@@ -207,7 +210,7 @@ fs::path DataHome::defaultPath() { return platform::FileManager(std::nullopt).do
 std::variant<std::unique_ptr<DataHome>, std::string> DataHome::open(const fs::path& given, std::string* note) {
   std::error_code ec;
   fs::path path = fs::absolute(given, ec).lexically_normal();
-  if (ec) return "cannot use the data home " + given.string() + ": " + ec.message();
+  if (ec) return "cannot use the data home " + given.string() + ": " + ec.message() + kOrChooseAnother;
   if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();  // "a/b/" is "a/b"
   // Opened once; what lies below is reached from this open folder only.
   auto opened = PathWalk(path).open();
@@ -235,12 +238,14 @@ std::variant<std::unique_ptr<DataHome>, std::string> DataHome::open(const fs::pa
   struct ::stat lock {};
   if (::fstat(fd, &lock) != 0 || !platform::SafeDir::fileRefusal(lock).empty()) {
     ::close(fd);
-    return "the data home's lock " + (path / kLockFile).string() + " is no plain file of its own; remove it";
+    return "the data home's lock " + (path / kLockFile).string() + " is no plain file of its own; remove it" +
+           kOrChooseAnother;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool held = errno == EWOULDBLOCK;
-    const std::string message = held ? "the data home " + path.string() + " is in use by another brenvold program"
-                                     : systemError("cannot lock the data home", path);
+    const std::string message =
+        held ? "the data home " + path.string() + " is in use by another brenvold program" + kOrChooseAnother
+             : systemError("cannot lock the data home", path);
     ::close(fd);
     return message;
   }

@@ -18,7 +18,7 @@ class DataHome {
   /// open: from then on the process reaches it through that open folder only (SafeDir::holdBase).
   /// Its path is walked from "/": a folder on the way must be root's or the user's and, when others
   /// may write in it, have the sticky bit; a link on the way is followed only where it and the
-  /// folder holding it are root's or the user's. The error text, with what to do, when another
+  /// folder holding it are root's or the user's. The error text, ending with what to do, when another
   /// program holds it, when it or its path is refused or it cannot be made owner-only. `note` is
   /// told what was tightened.
   static std::variant<std::unique_ptr<DataHome>, std::string> open(const std::filesystem::path& path,

@@ -618,8 +618,7 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
   std::string tightened;
   auto home = DataHome::open(*options.dataHome, &tightened);
   if (const auto* error = std::get_if<std::string>(&home)) {
-    const bool told = error->find("--data-home") != std::string::npos;
-    err << "brenvold: " << *error << (told ? "" : "; choose another with --data-home DIR") << "\n";
+    err << "brenvold: " << *error << "\n";
     return 1;
   }
   if (!tightened.empty()) err << tightened << "\n";
