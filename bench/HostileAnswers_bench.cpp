@@ -1048,7 +1048,7 @@ std::chrono::seconds deadline() {
 /// server: a fresh server of it takes the tablet's key at the next start.
 fs::path boundTabletData() {
   static const fs::path folder = [] {
-    const auto path = bodiesFolder() / "bound-tablet-data";
+    auto path = bodiesFolder() / "bound-tablet-data";
     fs::copy(BRENVOLD_DEMO_DATA_DIR, path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     auto devices = nlohmann::ordered_json::parse(std::ifstream(path / "devices.json"));
     for (auto& entry : devices) {
