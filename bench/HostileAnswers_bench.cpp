@@ -52,6 +52,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,9 @@ struct Row {
   /// The flow is run once before, in the same data folder and against the same server: the run
   /// measured is the enrolled tablet's next start, which finds what that one kept.
   bool again = false;
+  /// With `again`: only the run before gets the replaced answers; the next start meets a fresh server
+  /// of the demo's own answers, and pays for what the run before left in the data folder.
+  bool beforeOnly = false;
 };
 
 /// `[item,item,...]` of about `bytes`, inside `head` and `tail`.
@@ -746,6 +750,23 @@ void addJoinRows(std::vector<Row>& out) {
                  {},
                  Flow::employeeShares,
                  true});
+  // One small share repeated to the largest answer; the next start gets the demo's three shares and
+  // reads the list the first login stored.
+  for (const bool next : {false, true}) {
+    out.push_back({"113.3 file shares, one small SMB share repeated " + sizeName(kListBytes) +
+                       (next ? ", the next start with the demo's shares" : ""),
+                   {kShares},
+                   bodyFile("small-smb-shares",
+                            [] {
+                              return sharesOf(kListBytes, std::numeric_limits<std::size_t>::max(), [](std::size_t) {
+                                return std::string(R"({"protocol":"SMB","path":"smb://a/b","useSingleSignOn":false})");
+                              });
+                            }),
+                   {},
+                   Flow::employeeShares,
+                   next,
+                   next});
+  }
 }
 
 /// One step of a run: a command, then the texts awaited after it: one of `shown` lets the run go on
@@ -1023,6 +1044,27 @@ std::chrono::seconds deadline() {
   return std::chrono::seconds(text ? std::atoi(text) : 120);
 }
 
+/// The demo's data with its unbound tablet bound to emma.employee, as her first login leaves the
+/// server: a fresh server of it takes the tablet's key at the next start.
+fs::path boundTabletData() {
+  static const fs::path folder = [] {
+    auto path = bodiesFolder() / "bound-tablet-data";
+    fs::copy(BRENVOLD_DEMO_DATA_DIR, path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    auto devices = nlohmann::ordered_json::parse(std::ifstream(path / "devices.json"));
+    for (auto& entry : devices) {
+      auto& device = entry["device"];
+      if (device.value("uuid", "") != "12000000-0000-4000-8000-000000000006") continue;
+      entry["unbound"] = false;
+      device["user"] = "0b000000-0000-4000-8000-000000000001";
+      device["userName"] = "emma.employee";
+      device["boundApp"] = "Brenvold";
+    }
+    std::ofstream(path / "devices.json") << devices.dump(2);
+    return path;
+  }();
+  return folder;
+}
+
 /// The keychain does not outlive the program (BRENVOLD_KEYCHAIN=memory), and the demo server hands
 /// its unbound tablet out once: the key that the first login's enrolment stored is given to the
 /// next start by the device management's configuration in `home`, as a kept keychain would give it.
@@ -1050,7 +1092,18 @@ Figures login(const Row& row, const std::string& binary) {
     }
   }
   options.insert(options.end(), row.serverOptions.begin(), row.serverOptions.end());
-  bench::DemoServerProcess server(options);
+  std::vector<std::string> plainOptions;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (options[i] == "--fault" && i + 1 < options.size() && options[i + 1].starts_with("body=")) {
+      ++i;
+      continue;
+    }
+    plainOptions.push_back(options[i]);
+  }
+  if (row.beforeOnly) plainOptions.insert(plainOptions.end(), {"--data", boundTabletData().string()});
+  std::optional<bench::DemoServerProcess> firstServer;
+  if (row.beforeOnly) firstServer.emplace(options);
+  bench::DemoServerProcess server(row.beforeOnly ? plainOptions : options);
   // The data folder goes after its program, however the run ends.
   struct Home {
     fs::path path = fs::temp_directory_path() / ("brenvold-hostile-home-" + std::to_string(getpid()));
@@ -1065,7 +1118,8 @@ Figures login(const Row& row, const std::string& binary) {
   const fs::path& home = folder.path;
   Figures figures;
   for (int run = row.again ? 0 : 1; run < 2; ++run) {
-    Program program(binary, server.url(), home, flow.tablet);
+    const std::string url = run == 0 && firstServer ? firstServer->url() : server.url();
+    Program program(binary, url, home, flow.tablet);
     const auto until = Clock::now() + deadline();
     std::vector<Step> steps{{"tap Agree", {"Next"}, {}},
                             {"tap Next", {"User name or e-mail"}, {}},

@@ -48,7 +48,9 @@ constexpr std::string_view logCategory = "UserDefaults";
 constexpr int fileVersion = 1;
 constexpr int maximumDepth = 128;
 
-// ---- The file format: every value is {"type": <kind>, "value": <JSON>}. ----
+// ---- The file format: every value is {"type": <kind>, "value": <JSON>}. A list of texts, flags,
+// integers, lists and dictionaries alone is of the kind "plain": its value is the JSON of those, as
+// they are (a text a string, a dictionary an object), so that each element costs what it holds. ----
 
 std::string hex(const PropertyList::Data& bytes) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -282,18 +284,62 @@ std::optional<PropertyList::Dictionary> decodeMembers(const JsonView& members, i
   return out;
 }
 
+std::optional<std::int64_t> integerOf(const JsonView& value) {
+  if (value.kind() == JsonView::Kind::integer) return value.integer();
+  // Whole numbers from 0 up read as unsigned.
+  if (value.kind() == JsonView::Kind::unsignedInteger &&
+      value.unsignedInteger() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return static_cast<std::int64_t>(value.unsignedInteger());
+  }
+  return std::nullopt;
+}
+
+/// A value in its plain form: a text, a flag, a whole number, or a list or dictionary of such.
+std::optional<PropertyList> decodePlain(const JsonView& value, int depth) {
+  using Kind = JsonView::Kind;
+  if (depth > maximumDepth) return std::nullopt;
+  switch (value.kind()) {
+    case Kind::string:
+      return PropertyList(std::string(value.string()));
+    case Kind::boolean:
+      return PropertyList(value.boolean());
+    case Kind::integer:
+    case Kind::unsignedInteger:
+      if (auto integer = integerOf(value)) return PropertyList(*integer);
+      return std::nullopt;
+    case Kind::array: {
+      PropertyList::Array items;
+      JsonElementCursor elements(value);
+      for (JsonView item; elements.next(item);) {
+        auto decoded = decodePlain(item, depth + 1);
+        if (!decoded) return std::nullopt;
+        items.push_back(std::move(*decoded));
+      }
+      return PropertyList(std::move(items));
+    }
+    case Kind::object: {
+      PropertyList::Dictionary members;
+      const bool read = readMembers(value, [&](std::string_view key, const JsonView& item) {
+        auto decoded = decodePlain(item, depth + 1);
+        if (decoded) members.insert_or_assign(std::string(key), std::move(*decoded));
+        return decoded.has_value();
+      });
+      if (!read) return std::nullopt;
+      return PropertyList(std::move(members));
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 std::optional<PropertyList> decodeParts(std::string_view type, const JsonView& value, int depth) {
   using Kind = JsonView::Kind;
   if (is(type, "bool") && value.kind() == Kind::boolean) return PropertyList(value.boolean());
   if (is(type, "integer")) {
-    if (value.kind() == Kind::integer) return PropertyList(value.integer());
-    // Whole numbers from 0 up read as unsigned.
-    if (value.kind() == Kind::unsignedInteger &&
-        value.unsignedInteger() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return PropertyList(static_cast<std::int64_t>(value.unsignedInteger()));
-    }
+    if (auto integer = integerOf(value)) return PropertyList(*integer);
     return std::nullopt;
   }
+  if (is(type, "plain")) return decodePlain(value, depth);
   if (is(type, "real")) {
     if (auto real = decodeReal(value)) return PropertyList(*real);
   }
@@ -465,6 +511,55 @@ bool packTagged(const JsonView& tagged, int depth, std::string& out) {
   });
 }
 
+/// `pack(decodePlain(value, depth))` made from the text where it can be: false as `packParts` is.
+bool packPlain(const JsonView& value, int depth, std::string& out) {
+  using Kind = JsonView::Kind;
+  switch (value.kind()) {
+    case Kind::string:
+      out += 's';
+      packBytes(value.string(), out);
+      return true;
+    case Kind::boolean:
+      out += value.boolean() ? 't' : 'f';
+      return true;
+    case Kind::integer:
+    case Kind::unsignedInteger: {
+      const auto integer = integerOf(value);
+      if (!integer) return false;
+      out += 'i';
+      packFixed(*integer, out);
+      return true;
+    }
+    case Kind::array: {
+      if (depth > maximumDepth) return false;
+      JsonElementCursor elements(value);
+      JsonView item;
+      return packMembers(
+          'a', [&] { return elements.next(item); }, [&] { return packPlain(item, depth + 1, out); }, out);
+    }
+    case Kind::object: {
+      if (depth > maximumDepth) return false;
+      JsonMemberCursor members(value);
+      std::string_view key;
+      JsonView item;
+      std::string_view previous;
+      bool first = true;
+      return packMembers(
+          'o', [&] { return members.next(key, item); },
+          [&] {
+            if (!first && !(previous < key)) return false;
+            first = false;
+            previous = key;
+            packBytes(key, out);
+            return packPlain(item, depth + 1, out);
+          },
+          out);
+    }
+    default:
+      return false;
+  }
+}
+
 /// Reads packed bytes from the front; what the store packed itself always reads.
 struct Unpacker {
   std::string_view in;
@@ -621,12 +716,86 @@ void encodePacked(Unpacker& from, Layout& out) {
   }
 }
 
+/// Whether the value packed at the front of `from` has a plain form (it holds no real, bytes or date),
+/// moving past it.
+bool isPlain(Unpacker& from) {
+  switch (from.kind()) {
+    case 't':
+    case 'f':
+      return true;
+    case 'i':
+      from.fixed<std::int64_t>();
+      return true;
+    case 's':
+      from.bytes();
+      return true;
+    case 'a':
+      for (auto left = from.count(); left > 0; --left) {
+        if (from.in.empty() || !isPlain(from)) return false;
+      }
+      return true;
+    case 'o':
+      for (auto left = from.count(); left > 0; --left) {
+        from.bytes();
+        if (from.in.empty() || !isPlain(from)) return false;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool allPlain(const PackedElements& elements) {
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    Unpacker from{elements[i]};
+    if (!isPlain(from)) return false;
+  }
+  return true;
+}
+
+/// Writes the plain form of the value that packed bytes hold (which `isPlain` took).
+void encodePlain(Unpacker& from, Layout& out) {
+  switch (from.kind()) {
+    case 't':
+      out.scalar() += "true";
+      return;
+    case 'f':
+      out.scalar() += "false";
+      return;
+    case 'i':
+      out.scalar() += std::to_string(from.fixed<std::int64_t>());
+      return;
+    case 's': {
+      const auto text = from.bytes();
+      appendJsonString(text, out.scalar());
+      return;
+    }
+    case 'a':
+      out.open('[');
+      for (auto left = from.count(), at = decltype(left){0}; at < left; ++at) {
+        if (at > 0) out.comma();
+        encodePlain(from, out);
+      }
+      out.close(']');
+      return;
+    default:
+      out.open('{');
+      for (auto left = from.count(), at = decltype(left){0}; at < left; ++at) {
+        if (at > 0) out.comma();
+        out.key(from.bytes());
+        encodePlain(from, out);
+      }
+      out.close('}');
+  }
+}
+
 /// What a store keeps of a value of its file: a list with its elements packed, any other value as
 /// it is.
 using Stored = std::variant<PropertyList, std::shared_ptr<PackedElements>>;
 
 std::optional<Stored> decodeStored(std::string_view type, const JsonView& value) {
-  if (!is(type, "array") || value.kind() != JsonView::Kind::array) {
+  const bool plain = is(type, "plain");
+  if ((!plain && !is(type, "array")) || value.kind() != JsonView::Kind::array) {
     if (auto decoded = decodeParts(type, value, 1)) return std::move(*decoded);
     return std::nullopt;
   }
@@ -638,9 +807,9 @@ std::optional<Stored> decodeStored(std::string_view type, const JsonView& value)
     elements->emplace_back([&](std::string& out) {
       // Packed from its text where it can be, else through its value.
       const std::size_t mark = out.size();
-      if (packTagged(element, kElementDepth, out)) return;
+      if (plain ? packPlain(element, kElementDepth, out) : packTagged(element, kElementDepth, out)) return;
       out.resize(mark);
-      auto decoded = decode(element, kElementDepth);
+      auto decoded = plain ? decodePlain(element, kElementDepth) : decode(element, kElementDepth);
       read = decoded.has_value();
       if (read) pack(*decoded, out);
     });
@@ -1036,17 +1205,22 @@ void UserDefaults::write(Snapshot snapshot, std::uint64_t save) {
       layout.key(list ? held->first : plain->first);
       if (list) {
         // As a packed list would be written, its elements packed already.
+        const PackedElements& elements = *held->second;
+        const bool plainList = allPlain(elements);
         layout.open('{');
         layout.key("type");
-        layout.scalar() += R"("array")";
+        layout.scalar() += plainList ? R"("plain")"sv : R"("array")"sv;
         layout.comma();
         layout.key("value");
         layout.open('[');
-        const PackedElements& elements = *held->second;
         for (std::size_t i = 0; i < elements.size(); ++i) {
           if (i > 0) layout.comma();
           Unpacker from{elements[i]};
-          encodePacked(from, layout);
+          if (plainList) {
+            encodePlain(from, layout);
+          } else {
+            encodePacked(from, layout);
+          }
           spill();
         }
         layout.close(']');
@@ -1055,8 +1229,19 @@ void UserDefaults::write(Snapshot snapshot, std::uint64_t save) {
       } else {
         packed.clear();
         pack(plain->second, packed);
+        Unpacker check{packed};
         Unpacker from{packed};
-        encodePacked(from, layout);
+        if (packed.front() == 'a' && isPlain(check)) {
+          layout.open('{');
+          layout.key("type");
+          layout.scalar() += R"("plain")"sv;
+          layout.comma();
+          layout.key("value");
+          encodePlain(from, layout);
+          layout.close('}');
+        } else {
+          encodePacked(from, layout);
+        }
         ++plain;
       }
       spill();

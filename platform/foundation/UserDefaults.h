@@ -35,7 +35,9 @@ struct UserDefaultsError {
 };
 
 /// Typed settings in a key → property-list store, persisted as one JSON file per store (written
-/// atomically, owner-only), with a registration domain of fallbacks that is never persisted.
+/// atomically, owner-only), with a registration domain of fallbacks that is never persisted. Each
+/// value is written tagged with its type, except a list of texts, flags, integers, lists and
+/// dictionaries alone, which is written as its JSON: a long list of records costs what they hold.
 /// A change is saved at once, except in a task of a run loop: the changes of that loop's pass are
 /// saved together when the pass ends (`synchronize` in that pass leaves them to that save), by a
 /// background writer from a snapshot of the store, so that the loop does not wait for the file.

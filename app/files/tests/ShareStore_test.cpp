@@ -80,6 +80,108 @@ TEST_F(ShareStoreTest, SingleSignOnSharesReferToTheUsersCredential) {
   EXPECT_FALSE(manager->saveSingleSignOnCredentials(std::nullopt, "x"));
 }
 
+TEST_F(ShareStoreTest, TheStoredListCostsWhatItsSharesCarry) {
+  struct Row {
+    std::string name;
+    std::string path;
+  };
+  const std::vector<Row> rows{{"small shares", "smb://a/b"},
+                              {"long paths", "smb://files.example.test/" + std::string(300, 'd')}};
+  constexpr std::size_t kCount = 200;
+  session->enrolled = true;
+  checker->hold = true;  // no check's result saves the list again
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(defaultsFile);
+    // Each share as the server's answer gives it.
+    const std::string answered = R"({"protocol":"SMB","path":")" + row.path + R"(","useSingleSignOn":false},)";
+    ShareManager::ShareList list;
+    for (std::size_t i = 0; i < kCount; ++i) {
+      list.push_back(Share::fromBrenvoldShare({ShareProtocol::smb, row.path, std::nullopt, std::nullopt, false}));
+    }
+    dataSource->answer = list;
+    manager->reloadShares();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(storedList().size(), kCount);
+    // What a share carries, plus the names of the stored form's keys, its flags and its item's name.
+    constexpr std::size_t kStoredFormBytes = 160;
+    EXPECT_LE(std::filesystem::file_size(defaultsFile), kCount * (answered.size() + kStoredFormBytes) + 1024);
+  }
+}
+
+TEST_F(ShareStoreTest, SharesRoundTripWithEveryField) {
+  auto full = userShare("files.test/`brenvoldFilesUserName`/\"q\" \u2713\t", "b\u00f6b \"x\"", ShareProtocol::webDAV);
+  full->setPasswordId("ID-1");
+  full->setShareManaged(true);
+  full->setUserManaged(true);
+  full->setPasswordManaged(true);
+  full->setReachable(true);
+  auto sso = userShare("smb://h/s", "alice", ShareProtocol::smb);
+  sso->setUseSingleSignOn(true);
+  auto bare = userShare("h.test/dav");
+  const ShareManager::ShareList shares{full, sso, bare};
+  manager->setShares(shares);
+  manager->save();
+
+  const auto back = manager->persistedShares();
+  ASSERT_EQ(back.size(), shares.size());
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    EXPECT_EQ(back[i]->dictionaryRepresentation(), shares[i]->dictionaryRepresentation()) << i;
+  }
+  std::ifstream in(defaultsFile);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find(R"("type":"string")"), std::string::npos) << "each share is written as its JSON";
+}
+
+TEST_F(ShareStoreTest, AListInTheTaggedFormOfEarlierVersionsStillReads) {
+  // As the earlier versions wrote it: every value of each share tagged with its type.
+  {
+    std::ofstream out(defaultsFile);
+    out << R"({
+  "values": {
+    "Shares": {
+      "type": "array",
+      "value": [
+        {"type":"dictionary","value":{"passwordId":{"type":"string","value":"ID-1"},"passwordManaged":{"type":"bool","value":true},"path":{"type":"string","value":"files.test/\"q\" \u2713"},"reachable":{"type":"bool","value":true},"shareManaged":{"type":"bool","value":true},"shareProtocol":{"type":"string","value":"WEBDAV"},"useSingleSignOn":{"type":"bool","value":true},"userManaged":{"type":"bool","value":true},"username":{"type":"string","value":"bob"}}},
+        {"type":"dictionary","value":{"passwordId":{"type":"string","value":"ID-2"},"passwordManaged":{"type":"bool","value":false},"path":{"type":"string","value":"smb://h/s"},"reachable":{"type":"bool","value":false},"shareManaged":{"type":"bool","value":false},"shareProtocol":{"type":"string","value":"SMB"},"useSingleSignOn":{"type":"bool","value":false},"userManaged":{"type":"bool","value":false}}}
+      ]
+    },
+    "changed": {
+      "type": "bool",
+      "value": true
+    }
+  },
+  "version": 1
+})";
+  }
+  auto shares = manager->persistedShares();
+  ASSERT_EQ(shares.size(), 2u);
+  const Share& full = *shares[0];
+  EXPECT_EQ(full.shareProtocol(), ShareProtocol::webDAV);
+  EXPECT_EQ(full.path(), "files.test/\"q\" \u2713");
+  EXPECT_EQ(full.username(), "bob");
+  EXPECT_EQ(full.passwordId(), "ID-1");
+  EXPECT_TRUE(full.passwordManaged() && full.reachable() && full.shareManaged() && full.useSingleSignOn() &&
+              full.userManaged());
+  const Share& bare = *shares[1];
+  EXPECT_EQ(bare.shareProtocol(), ShareProtocol::smb);
+  EXPECT_EQ(bare.path(), "smb://h/s");
+  EXPECT_FALSE(bare.username());
+  EXPECT_EQ(bare.passwordId(), "ID-2");
+  EXPECT_FALSE(bare.passwordManaged() || bare.reachable() || bare.shareManaged() || bare.useSingleSignOn() ||
+               bare.userManaged());
+  EXPECT_TRUE(asideFiles().empty());
+
+  // Saved again in the form of now, it reads the same.
+  manager->setShares(shares);
+  manager->save();
+  const auto again = manager->persistedShares();
+  ASSERT_EQ(again.size(), 2u);
+  for (std::size_t i = 0; i < again.size(); ++i) {
+    EXPECT_EQ(again[i]->dictionaryRepresentation(), shares[i]->dictionaryRepresentation()) << i;
+  }
+}
+
 TEST_F(ShareStoreTest, WithoutTheSuiteNothingIsReadOrWritten) {
   defaultsAvailable = false;
   auto own = userShare("files.test/dav", "bob");

@@ -136,6 +136,74 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesASaveAndLoadWithFlagsKeptApartFromNumb
   EXPECT_EQ(file["values"]["one"], (nlohmann::json{{"type", "integer"}, {"value", 1}}));
 }
 
+/// The JSON of a value of texts, flags, integers, lists and dictionaries.
+nlohmann::json plainJson(const PropertyList& value) {
+  if (const auto* text = value.getIf<std::string>()) return *text;
+  if (const auto* flag = value.getIf<bool>()) return *flag;
+  if (const auto* integer = value.getIf<std::int64_t>()) return *integer;
+  if (const auto* items = value.getIf<Array>()) {
+    auto out = nlohmann::json::array();
+    for (const auto& item : *items) out.push_back(plainJson(item));
+    return out;
+  }
+  auto out = nlohmann::json::object();
+  for (const auto& [key, item] : *value.getIf<Dictionary>()) out[key] = plainJson(item);
+  return out;
+}
+
+TEST_F(UserDefaultsTest, AListOfPlainValuesIsWrittenAsItsJsonAndReadBackOfItsKinds) {
+  const Clock::Wall when = Date::fromMilliseconds1970(1772719629123.0);
+  Dictionary wide;
+  for (int i = 0; i < 130; ++i) wide.emplace("k" + std::to_string(1000 + i), PropertyList(i));
+  struct Row {
+    std::string name;
+    Array list;
+    std::string type;  ///< how the file tags it
+  };
+  const std::vector<Row> rows{
+      {"texts, flags, integers, lists, dictionaries",
+       {Dictionary{{"path", "smb://a/b \"\u2713\""}, {"reachable", false}, {"port", -445}}, "x",
+        Array{true, Dictionary{}, Array{}}, PropertyList(wide)},
+       "plain"},
+      {"empty", {}, "plain"},
+      {"a real within", {Dictionary{{"a", Array{1, 1.5}}}}, "array"},
+      {"bytes within", {Dictionary{{"a", PropertyList::Data{1}}}}, "array"},
+      {"a date within", {"x", Array{when}}, "array"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto file = root / "plain.json";
+    for (const bool packed : {true, false}) {
+      fs::remove(file);
+      {
+        UserDefaults defaults(file);
+        if (packed) {
+          defaults.setArray(
+              row.list.size(), [&](std::size_t i) { return row.list[i]; }, "l");
+        } else {
+          defaults.setObject(PropertyList(row.list), "l");
+        }
+      }
+      const std::string text = readFile(file);
+      EXPECT_EQ(text, laidOut(nlohmann::json::parse(text)));
+      const auto stored = nlohmann::json::parse(text)["values"]["l"];
+      EXPECT_EQ(stored["type"], row.type);
+      if (row.type == "plain") {
+        // Each element as its JSON: the file holds what the list holds, and no more.
+        EXPECT_EQ(stored["value"], plainJson(PropertyList(row.list)));
+      }
+      const UserDefaults loaded(file);
+      EXPECT_FALSE(loaded.error());
+      ASSERT_EQ(loaded.arrayForKey("l"), row.list);
+      if (row.name.starts_with("texts")) {
+        const auto first = *(*loaded.arrayForKey("l"))[0].getIf<Dictionary>();
+        EXPECT_EQ(first.at("port").kind(), PropertyList::Kind::integer);
+        EXPECT_EQ(first.at("reachable").kind(), PropertyList::Kind::boolean);
+      }
+    }
+  }
+}
+
 TEST_F(UserDefaultsTest, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
   const std::string r = "\xEF\xBF\xBD";  // U+FFFD
   {
@@ -362,6 +430,16 @@ std::string listOfNested(int levels) {
   return fileOf(R"("l":{"type":"array","value":[)" + nestedValueText(levels) + "]}");
 }
 
+/// "l" holding one element: `levels` lists one in the other, in the plain form.
+std::string plainListOfNested(int levels) {
+  return fileOf(R"("l":{"type":"plain","value":[)" + std::string(levels, '[') + std::string(levels, ']') + "]}");
+}
+PropertyList nestedLists(int levels) {
+  PropertyList value{Array{}};
+  for (int i = 1; i < levels; ++i) value = PropertyList(Array{value});
+  return value;
+}
+
 std::vector<FileCase> fileCases() {
   using namespace std::string_literals;
   const std::string one = R"({"type":"integer","value":1})";
@@ -421,6 +499,20 @@ std::vector<FileCase> fileCases() {
        std::nullopt},
       {"ListElementNesting127", listOfNested(127), Dictionary{{"l", Array{nestedValues(127).at("a")}}}},
       {"ListElementNesting128", listOfNested(128), std::nullopt},
+      // A list of plain values: each element its JSON, without a type.
+      {"PlainList", fileOf(R"("l":{"type":"plain","value":["x",true,-3,18,[],{"b":{"c":[false]},"a":"\u00e9"}]})"),
+       Dictionary{{"l", Array{"x", true, -3, 18, Array{},
+                              Dictionary{{"a", "\u00e9"}, {"b", Dictionary{{"c", Array{false}}}}}}}}},
+      {"PlainValueThatIsNoList", fileOf(R"("a":{"type":"plain","value":{"k":1}},"b":{"type":"plain","value":"t"})"),
+       Dictionary{{"a", Dictionary{{"k", 1}}}, {"b", "t"}}},
+      {"PlainElementKeysOutOfOrderAndRepeated",
+       fileOf(R"("l":{"type":"plain","value":[{"b":"2","a":1,"a":"1","b":"3"}]})"),
+       Dictionary{{"l", Array{Dictionary{{"a", "1"}, {"b", "3"}}}}}},
+      {"PlainRealRefused", fileOf(R"("l":{"type":"plain","value":[2.5]})"), std::nullopt},
+      {"PlainNullRefused", fileOf(R"("l":{"type":"plain","value":[{"a":null}]})"), std::nullopt},
+      {"PlainIntegerAboveInt64", fileOf(R"("l":{"type":"plain","value":[9223372036854775808]})"), std::nullopt},
+      {"PlainElementNesting127", plainListOfNested(127), Dictionary{{"l", Array{nestedLists(127)}}}},
+      {"PlainElementNesting128", plainListOfNested(128), std::nullopt},
       {"VersionAsText", R"({"values":{},"version":"1"})", std::nullopt},
       // The number 1 however it is written, as earlier builds read it; no other number.
       {"VersionWithAFraction", R"({"values":{"a":)" + one + R"(},"version":1.0})", Dictionary{{"a", 1}}},
@@ -905,8 +997,8 @@ TEST_F(UserDefaultsTest, ALongListIsRewrittenWithoutACopyOfItOrOfItsText) {
   EXPECT_EQ(defaults.arrayForKey("Shares")->back(), share(kCount - 1, true));
   EXPECT_EQ(UserDefaults(file).arrayForKey("Shares")->front(), share(0, true));
   if (!peak) GTEST_SKIP() << "the heap is counted under a sanitizer only";
-  // The file is several megabytes; the list's elements, or its text, would take as much again.
-  EXPECT_LT(*peak, size / 16) << size;
+  // The file is megabytes; the list's elements, or its text, would take about as much again.
+  EXPECT_LT(*peak, size / 8) << size;
 }
 
 TEST_F(UserDefaultsTest, SuitesAreSharedPerNameAndNamesMustBePlainFileNames) {
