@@ -3,7 +3,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -31,7 +33,8 @@ void onFree(const volatile void* pointer) {
 
 }  // namespace
 
-AnswerMeter::AnswerMeter(std::size_t budget) : budget_(budget), enclosing_(innermostMeter) {
+AnswerMeter::AnswerMeter(std::size_t budget)
+    : budget_(std::min<std::size_t>(budget, std::numeric_limits<std::int64_t>::max())), enclosing_(innermostMeter) {
 #if defined(BRENVOLD_SANITIZER_HEAP)
   static std::once_flag installed;
   std::call_once(installed, [] { __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree); });

@@ -163,13 +163,14 @@ class RedactedWriter {
 /// reading without a tree takes it) or a bare string.
 std::string redactLongBody(std::string_view body, int indent) {
   std::string out;
-  withJsonView(body, {.allowFragments = true, .maxDepth = kMaxLoggedDepth}, [&](const JsonView& root) {
-    if (root.kind() == JsonView::Kind::string) return;
-    RedactedWriter writer(indent);
-    writer.value(root, 0);
-    out = writer.take();
-  });
-  return out.empty() ? sizeOnly(body.size()) : out;
+  const auto reading =
+      withJsonView(body, {.allowFragments = true, .maxDepth = kMaxLoggedDepth}, [&](const JsonView& root) {
+        if (root.kind() == JsonView::Kind::string) return;
+        RedactedWriter writer(indent);
+        writer.value(root, 0);
+        out = writer.take();
+      });
+  return !reading || out.empty() ? sizeOnly(body.size()) : out;
 }
 
 }  // namespace
