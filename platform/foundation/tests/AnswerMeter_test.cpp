@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -93,6 +95,41 @@ TEST(AnswerMeterTest, EveryFormOfNewIsCountedAndItsDeleteGivesItBack) {
     EXPECT_EQ(verdict.held, 0);
     EXPECT_GE(verdict.peak, held);
     EXPECT_FALSE(verdict.overBudget);
+  }
+}
+
+// What the C library takes for the program is counted as operator new's blocks are, in every build
+// (the sanitizers' hooks here, the program's own entry points of the C library's heap elsewhere):
+// each form's block while it is held, and nothing once it is given back.
+TEST(AnswerMeterTest, TheCLibrarysBlocksAreCountedToo) {
+  constexpr std::size_t kLarge = std::size_t{1} << 20;
+  const std::string text(kLarge, 'x');
+  const struct {
+    const char* form;
+    std::function<void*()> take;
+  } forms[] = {
+      {"strdup", [&] { return static_cast<void*>(::strdup(text.c_str())); }},
+      {"malloc", [] { return std::malloc(kLarge); }},
+      {"calloc", [] { return std::calloc(kLarge / 8, 8); }},
+      {"realloc grown", [] { return std::realloc(std::malloc(16), kLarge); }},
+      {"posix_memalign",
+       [] {
+         void* block = nullptr;
+         return ::posix_memalign(&block, 256, kLarge) == 0 ? block : nullptr;
+       }},
+      {"aligned_alloc", [] { return std::aligned_alloc(256, kLarge); }},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.form);
+    const auto verdict = AnswerMeter::measure(kNoBudget, [&](const AnswerMeter& meter) {
+      void* block = form.take();
+      ASSERT_NE(block, nullptr);
+      asm volatile("" : : "r"(block) : "memory");
+      EXPECT_GE(meter.held(), static_cast<std::int64_t>(kLarge));
+      std::free(block);
+    });
+    EXPECT_EQ(verdict.held, 0);
+    EXPECT_GE(verdict.peak, static_cast<std::int64_t>(kLarge));
   }
 }
 
