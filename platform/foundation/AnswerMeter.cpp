@@ -77,6 +77,7 @@ void AnswerMeter::givenBack(std::size_t bytes) noexcept {
 // A block is counted by its usable size here, which its freeing can tell again; the sanitizers' hooks
 // tell the size asked for, and their runtime tells that again at the freeing. Each build so gives
 // back what it took.
+// NOLINTBEGIN(bugprone-reserved-identifier): the C library's own names for its heap.
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void __libc_free(void* block);
@@ -86,6 +87,7 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 void* __libc_valloc(std::size_t size);
 void* __libc_pvalloc(std::size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 
