@@ -61,14 +61,14 @@ void measure(benchmark::State& state, const std::string& text) {
   std::int64_t peak = 0;
   std::int64_t held = 0;
   bool read = false;
-  {
-    platform::AnswerMeter meter(std::numeric_limits<std::size_t>::max());
-    const auto decoded = platform::decodeJsonText<T>(text);
-    read = static_cast<bool>(decoded);
-    if (!read && !decoded.error().tooLarge) state.SkipWithError("refused for another reason than its cost");
-    peak = meter.peak();
-    held = meter.held();
-  }
+  const auto verdict =
+      platform::AnswerMeter::measure(std::numeric_limits<std::size_t>::max(), [&](const platform::AnswerMeter& meter) {
+        const auto decoded = platform::decodeJsonText<T>(text);
+        read = static_cast<bool>(decoded);
+        if (!read && !decoded.error().tooLarge) state.SkipWithError("refused for another reason than its cost");
+        held = meter.held();
+      });
+  peak = verdict.peak;
   for (auto _ : state) {
     auto decoded = platform::decodeJsonText<T>(text);
     benchmark::DoNotOptimize(decoded);

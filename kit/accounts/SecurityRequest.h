@@ -22,7 +22,7 @@ namespace brenvoldkit::security_request {
 std::optional<platform::URLComponents> serverComponents(const RequestDependencies& dependencies, std::string_view path);
 
 /// A record read from a whole body; nullptr for no body, JSON null, or anything that does not
-/// decode as T.
+/// decode as T (a body whose tree would cost more than its size allows included).
 template <class T>
 std::shared_ptr<T> decodeOptionalRecord(Body body) {
   if (!body) return nullptr;

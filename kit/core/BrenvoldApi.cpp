@@ -131,6 +131,7 @@ std::string quoted(const std::string& method, const std::string& url) { return m
 }  // namespace
 
 std::optional<std::string> BrenvoldApi::prettyPrint(const Data& jsonData) {
+  // No value for a text refused as too costly either, as for one that is no JSON.
   auto parsed = platform::parseJson(textOf(jsonData));
   if (!parsed || !parsed.value().is_object()) return std::nullopt;
   return platform::writeJson(parsed.value(), {.pretty = true});

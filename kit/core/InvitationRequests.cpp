@@ -6,6 +6,7 @@
 #include "kit/core/BrenvoldApi.h"
 #include "kit/core/JsonCodingError.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NetworkError.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/TransportSecurity.h"
 
@@ -69,11 +70,16 @@ UrlResult invitationUrl(const std::string& host, const std::string& path) {
   return UrlResult::success(*url);
 }
 
-std::optional<Json> readJson(const platform::Data& data) {
-  auto parsed = platform::parseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-                                    {.allowFragments = true});
-  if (!parsed) return std::nullopt;
-  return std::move(parsed).value();
+platform::DecodeResult<Json> readJson(const platform::Data& data) {
+  return platform::parseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                             {.allowFragments = true});
+}
+
+/// An answer whose tree would cost more than its size allows fails as the kit's decoders fail it,
+/// as one beyond its bound in the transport; any other that does not parse as `otherwise`.
+ErrorPtr unreadAnswer(const platform::DecodeError& error, ErrorPtr otherwise) {
+  if (!error.tooLarge) return otherwise;
+  return std::make_shared<platform::NetworkError>(platform::NetworkError::recordsTooCostly(error.message));
 }
 
 std::optional<std::string> messageOf(const Json& object) {
@@ -112,9 +118,8 @@ void InvitationGetRequest::handleResponse(const std::optional<platform::Data>& d
 }
 
 void InvitationGetRequest::parseResponse(const platform::Data& data) {
-  auto parsed = platform::parseJson(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-                                    {.allowFragments = true});
-  if (!parsed) return reportFailure(JsonCodingError::decoding(parsed.error()));
+  auto parsed = readJson(data);
+  if (!parsed) return reportFailure(unreadAnswer(parsed.error(), JsonCodingError::decoding(parsed.error())));
   if (!parsed.value().is_object()) {
     return reportFailure(JsonCodingError::decoding({"", "the answer is not a JSON object"}));
   }
@@ -151,13 +156,15 @@ void InvitationUpdateRequest::handleResponse(const std::optional<platform::Data>
                                              const ErrorPtr& error) {
   if (!data) return reportFailure(error ? error : InviteRequestError::make(Kind::noHttpResponse));
   if (!response) return reportFailure(InviteRequestError::make(Kind::noHttpResponse));
-  auto json = readJson(*data);
-  if (!json || !json->is_object()) return reportFailure(InviteRequestError::make(Kind::noHttpResponse));
+  auto parsed = readJson(*data);
+  if (!parsed) return reportFailure(unreadAnswer(parsed.error(), InviteRequestError::make(Kind::noHttpResponse)));
+  const Json& json = parsed.value();
+  if (!json.is_object()) return reportFailure(InviteRequestError::make(Kind::noHttpResponse));
   int status = response->statusCode();
-  if (status == 422) return reportFailure(InviteRequestError::make(Kind::invalidPassword), messageOf(*json));
+  if (status == 422) return reportFailure(InviteRequestError::make(Kind::invalidPassword), messageOf(json));
   if (status < 200 || status > 299)
-    return reportFailure(InviteRequestError::make(Kind::wrongHttpStatus), messageOf(*json));
-  reportSuccess(*json);
+    return reportFailure(InviteRequestError::make(Kind::wrongHttpStatus), messageOf(json));
+  reportSuccess(json);
 }
 
 // --- Sending -------------------------------------------------------------------------------------

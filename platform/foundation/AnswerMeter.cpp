@@ -3,9 +3,11 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
-#include <new>
 
 #include "platform/foundation/SanitizerHeap.h"
 
@@ -31,7 +33,8 @@ void onFree(const volatile void* pointer) {
 
 }  // namespace
 
-AnswerMeter::AnswerMeter(std::size_t budget) : budget_(budget), enclosing_(innermostMeter) {
+AnswerMeter::AnswerMeter(std::size_t budget)
+    : budget_(std::min<std::size_t>(budget, std::numeric_limits<std::int64_t>::max())), enclosing_(innermostMeter) {
 #if defined(BRENVOLD_SANITIZER_HEAP)
   static std::once_flag installed;
   std::call_once(installed, [] { __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree); });
@@ -64,9 +67,28 @@ void AnswerMeter::givenBack(std::size_t bytes) noexcept {
 
 #if !defined(BRENVOLD_SANITIZER_HEAP)
 
-// The program's operator new and delete, every form: the C library's heap, counted while a meter is
-// open on the thread. Defined beside the meter so that the library that reads answers brings them
-// into every program; with no meter open they cost a thread-local load and a branch.
+// The C library's heap entry points, replaced as its manual allows: each forwards to the library's
+// own and counts the block while a meter is open on the thread, so that every block is counted, the
+// C library's own for the program (strdup) and operator new's (which takes malloc's) alike. Defined
+// beside the meter so that the library that reads answers brings them into every program; with no
+// meter open they cost a thread-local load and a branch. malloc_usable_size stays the library's: the
+// blocks are its own.
+//
+// A block is counted by its usable size here, which its freeing can tell again; the sanitizers' hooks
+// tell the size asked for, and their runtime tells that again at the freeing. Each build so gives
+// back what it took.
+// NOLINTBEGIN(bugprone-reserved-identifier): the C library's own names for its heap.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void __libc_free(void* block);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
+}
+// NOLINTEND(bugprone-reserved-identifier)
+
 namespace {
 
 void* counted(void* block) noexcept {
@@ -74,89 +96,64 @@ void* counted(void* block) noexcept {
   return block;
 }
 
-void release(void* block) noexcept {
+void uncounted(void* block) noexcept {
   if (platform::innermostMeter != nullptr && block != nullptr) {
     platform::AnswerMeter::givenBack(malloc_usable_size(block));
   }
-  std::free(block);
 }
 
-void* take(std::size_t size) noexcept { return counted(std::malloc(size == 0 ? 1 : size)); }
-
-void* takeAligned(std::size_t size, std::align_val_t alignment) noexcept {
-  const auto align = static_cast<std::size_t>(alignment);
-  void* block = nullptr;
-  if (::posix_memalign(&block, align < sizeof(void*) ? sizeof(void*) : align, size == 0 ? 1 : size) != 0) {
-    return nullptr;
-  }
-  return counted(block);
-}
-
-/// The standard's loop: the new-handler is called until there is room or none is set.
-template <class Take>
-void* takeOrThrow(Take&& attempt) {
-  for (;;) {
-    if (void* block = attempt()) return block;
-    std::new_handler handler = std::get_new_handler();
-    if (handler == nullptr) throw std::bad_alloc();
-    handler();
-  }
-}
+bool isPowerOfTwo(std::size_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-  return takeOrThrow([&] { return take(size); });
-}
-void* operator new[](std::size_t size) {
-  return takeOrThrow([&] { return take(size); });
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new[](size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  return takeOrThrow([&] { return takeAligned(size, alignment); });
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-  return takeOrThrow([&] { return takeAligned(size, alignment); });
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(size, alignment);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new[](size, alignment);
-  } catch (...) {
-    return nullptr;
-  }
+extern "C" {
+
+void* malloc(std::size_t size) noexcept { return counted(__libc_malloc(size)); }
+
+void free(void* block) noexcept {
+  uncounted(block);
+  __libc_free(block);
 }
 
-void operator delete(void* block) noexcept { release(block); }
-void operator delete[](void* block) noexcept { release(block); }
-void operator delete(void* block, std::size_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t) noexcept { release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { release(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { release(block); }
-void operator delete(void* block, std::align_val_t) noexcept { release(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { release(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { release(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { release(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { release(block); }
+void* calloc(std::size_t count, std::size_t size) noexcept { return counted(__libc_calloc(count, size)); }
+
+void* realloc(void* block, std::size_t size) noexcept {
+  if (platform::innermostMeter == nullptr) return __libc_realloc(block, size);
+  const std::size_t before = block != nullptr ? malloc_usable_size(block) : 0;
+  void* moved = __libc_realloc(block, size);
+  // A block that could not be grown stays as it was; one resized to nothing is freed.
+  if (moved == nullptr && size != 0) return nullptr;
+  platform::AnswerMeter::givenBack(before);
+  return counted(moved);
+}
+
+void* reallocarray(void* block, std::size_t count, std::size_t size) noexcept {
+  std::size_t bytes = 0;
+  if (__builtin_mul_overflow(count, size, &bytes)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return realloc(block, bytes);
+}
+
+void* memalign(std::size_t alignment, std::size_t size) noexcept { return counted(__libc_memalign(alignment, size)); }
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+  return counted(__libc_memalign(alignment, size));
+}
+
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
+  if (alignment % sizeof(void*) != 0 || !isPowerOfTwo(alignment)) return EINVAL;
+  void* block = __libc_memalign(alignment, size);
+  if (block == nullptr) return ENOMEM;
+  *out = counted(block);
+  return 0;
+}
+
+void* valloc(std::size_t size) noexcept { return counted(__libc_valloc(size)); }
+
+void* pvalloc(std::size_t size) noexcept { return counted(__libc_pvalloc(size)); }
+
+}  // extern "C"
 
 #endif

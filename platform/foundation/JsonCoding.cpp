@@ -150,7 +150,11 @@ bool jsonNestingExceeds(std::string_view text, std::size_t limit) {
 
 DecodeResult<Json> parseJson(std::string_view text, JsonParseOptions options) {
   Json value;
-  if (withJsonView(text, options, [&value](const JsonView& root) { value = root.toJson(); })) return value;
+  // Cut short where the meter has no more room; the reading's verdict refuses it then.
+  const auto reading =
+      withJsonView(text, options, [&value](const JsonView& root) { value = root.toJson(/*bounded=*/true); });
+  if (reading.tooLarge) return json_detail::tooLargeText(text.size());
+  if (reading.json) return value;
   // What the fast parse refuses, the library's parser refuses too: it names the fault.
   return parseJsonTree(text, options);
 }
@@ -164,9 +168,17 @@ DecodeResult<Json> parseJsonTree(std::string_view text, JsonParseOptions options
   if (auto nul = text.find('\0'); nul != std::string_view::npos) {
     return DecodeError{"", "unexpected NUL byte at offset " + std::to_string(nul)};
   }
+  // Counted as the fast parse's tree is: a text that fails late may have made most of its tree.
   Json value;
-  json_detail::JsonTreeBuilder builder(value);
-  if (!Json::sax_parse(text.begin(), text.end(), &builder)) return DecodeError{"", builder.error()};
+  bool parsed = false;
+  std::string error;
+  const auto verdict = AnswerMeter::measure(json_detail::recordBudget(text.size()), [&](AnswerMeter& meter) {
+    json_detail::JsonTreeBuilder builder(value, &meter);
+    parsed = Json::sax_parse(text.begin(), text.end(), &builder);
+    if (!parsed) error = builder.error();
+  });
+  if (verdict.overBudget) return json_detail::tooLargeText(text.size());
+  if (!parsed) return DecodeError{"", std::move(error)};
   if (!options.allowFragments && !value.is_structured()) {
     return DecodeError{"", "top-level value is not an object or list"};
   }
@@ -216,7 +228,6 @@ class SyntaxCheck {
 }  // namespace
 
 DecodeError refusalError(JsonDocument& document) {
-  if (document.overBudget()) return DecodeError{"", "", true};
   const auto& refusal = document.refusal();
   if (refusal.steps.empty()) return DecodeError{};
   std::string path;

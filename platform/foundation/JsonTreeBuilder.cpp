@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <string_view>
 
@@ -16,6 +17,7 @@ constexpr std::uint32_t kDropped = UINT32_MAX;
 }  // namespace
 
 bool JsonTreeBuilder::start_object(std::size_t count) {
+  if (!hasRoom()) return false;
   Json& object = placed(Json::value_t::object);
   // The count is only a hint (a parse that knows it bounds it by its text's size).
   if (count != static_cast<std::size_t>(-1)) object.get_ref<Json::object_t&>().reserve(count);
@@ -30,6 +32,7 @@ bool JsonTreeBuilder::end_object() {
 }
 
 bool JsonTreeBuilder::start_array(std::size_t count) {
+  if (!hasRoom()) return false;
   Json& array = placed(Json::value_t::array);
   if (count != static_cast<std::size_t>(-1)) array.get_ref<Json::array_t&>().reserve(count);
   open_.push_back(&array);
@@ -84,12 +87,19 @@ void JsonTreeBuilder::resolveRepeatedKeys(Json::object_t& object) {
     run = end;
   }
   if (source.empty()) return;
-  Json::object_t::Container kept;
-  kept.reserve(count);
+  // Compacted in place rather than copied: an object of many members with a key repeated costs no
+  // second list of them. A slot before `kept` is written only after its own value was taken.
+  std::size_t kept = 0;
   for (std::size_t at = 0; at < count; ++at) {
-    if (source[at] != kDropped) kept.emplace_back(members[at].first, std::move(members[source[at]].second));
+    if (source[at] == kDropped) continue;
+    if (source[at] != at) members[at].second = std::move(members[source[at]].second);
+    if (kept != at) {
+      std::destroy_at(&members[kept]);
+      std::construct_at(&members[kept], std::move(members[at]));
+    }
+    ++kept;
   }
-  members.swap(kept);
+  while (members.size() > kept) members.pop_back();
 }
 
 }  // namespace platform::json_detail

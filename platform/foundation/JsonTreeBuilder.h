@@ -17,14 +17,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/AnswerMeter.h"
 #include "platform/foundation/JsonValueCoding.h"
 
 namespace platform::json_detail {
 
 class JsonTreeBuilder {
  public:
-  /// `root` takes the parsed value.
-  explicit JsonTreeBuilder(Json& root) : root_(root) {}
+  /// `root` takes the parsed value. With a `meter`, the parse stops before a value once the meter
+  /// has no more room (its verdict then refuses the tree).
+  explicit JsonTreeBuilder(Json& root, AnswerMeter* meter = nullptr) : root_(root), meter_(meter) {}
 
   bool null() { return add(nullptr); }
   bool boolean(bool value) { return add(value); }
@@ -75,9 +77,11 @@ class JsonTreeBuilder {
   /// Puts a value where the parse stands: the root, the next element, or the member just keyed.
   template <class V>
   bool add(V&& value) {
+    if (!hasRoom()) return false;
     placed(std::forward<V>(value));
     return true;
   }
+  bool hasRoom() const { return meter_ == nullptr || meter_->hasRoom(0); }
   template <class V>
   Json& placed(V&& value) {
     if (open_.empty()) return root_ = Json(std::forward<V>(value));
@@ -89,6 +93,7 @@ class JsonTreeBuilder {
   void resolveRepeatedKeys(Json::object_t& object);
 
   Json& root_;
+  AnswerMeter* meter_;
   std::vector<Json*> open_;  ///< the containers being filled, innermost last
   Json* member_ = nullptr;   ///< the member whose key came last
   struct Slot {

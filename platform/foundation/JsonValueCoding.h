@@ -91,7 +91,8 @@ struct JsonParseOptions {
 };
 
 /// Parses UTF-8 JSON text. Fails on malformed text, trailing garbage, nesting deeper than
-/// `maxDepth`, and (unless fragments are allowed) on a top level that is no object or array.
+/// `maxDepth`, and (unless fragments are allowed) on a top level that is no object or array; fails as
+/// `tooLarge` where the tree would take more than the text's budget (recordBudget, JsonView.h).
 DecodeResult<Json> parseJson(std::string_view text, JsonParseOptions options = {});
 /// `parseJson` through the JSON library's own parser alone: the same value or error, without the
 /// fast reading of a JsonView (which `parseJson` tries first). For checks of one road against the other.
@@ -251,7 +252,8 @@ inline constexpr std::size_t kTreeDecodedTextBytes = std::size_t{64} << 10;
 
 /// Parses `text` (an object or array at the top level) and decodes it as T: the same value or
 /// error as `decodeJson<T>(parseJson(text, options))`, read without the tree where it can be
-/// (JsonViewDecoding.h). A text longer than `kTreeDecodedTextBytes` that this reading refuses fails
+/// (JsonViewDecoding.h); refused as `tooLarge` where what either road made passed the text's budget.
+/// A text longer than `kTreeDecodedTextBytes` that this reading refuses fails
 /// with the parser's error, or with one saying that it does not hold a T, and is never made a tree.
 template <class T>
 DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options = {});

@@ -418,26 +418,25 @@ std::vector<std::uint32_t> containerCounts(const char* open, const char* end) {
 
 }  // namespace
 
-bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
-                      void (*use)(void*, const JsonView&)) {
+JsonReading withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
+                             void (*use)(void*, const JsonView&)) {
   // The tree's parser skips a byte-order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (!isUtf8Text(text) || !TextCheck(text, options).valid()) return false;
-  {
-    // One meter for all that the reading takes, the document's own tables included.
-    AnswerMeter meter(recordBudget(text.size()));
+  if (!isUtf8Text(text) || !TextCheck(text, options).valid()) return {};
+  // One meter for all that the reading takes, the document's own tables included.
+  const auto verdict = AnswerMeter::measure(recordBudget(text.size()), [&](AnswerMeter& meter) {
     JsonDocument document(text, meter);
     const char* at = skipSpace(text.data(), document.end());
     JsonView root;
     JsonView::read(document, at, 1, root);
     use(context, root);
-  }
+  });
   // What the reading of a long text made and dropped (the records of a refused reading, the old
   // blocks of grown lists, its resolved strings) lies free in the heap, where the allocator keeps it
   // for later: handed back to the system once the reading has ended, so that the program's size
   // after an answer follows what it keeps.
   if (text.size() >= kHandBackAfterBytes) malloc_trim(0);
-  return true;
+  return {.json = true, .tooLarge = verdict.overBudget};
 }
 
 }  // namespace json_detail

@@ -143,8 +143,19 @@ inline const char* skipSpace(const char* at, const char* end) {
   return at;
 }
 
-bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
-                      void (*use)(void*, const JsonView&));
+}  // namespace json_detail
+
+/// How the reading of a text ended (withJsonView).
+struct [[nodiscard]] JsonReading {
+  bool json = false;      ///< the text was JSON: its value was handed over
+  bool tooLarge = false;  ///< what its reading took passed its budget: what was made of it is refused
+  /// Read, within its budget.
+  operator bool() const { return json && !tooLarge; }
+};
+
+namespace json_detail {
+JsonReading withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
+                             void (*use)(void*, const JsonView&));
 }  // namespace json_detail
 
 class JsonView {
@@ -193,8 +204,8 @@ class JsonView {
 
  private:
   friend class JsonContainerWalk;
-  friend bool json_detail::withJsonViewImpl(std::string_view, const JsonParseOptions&, void*,
-                                            void (*)(void*, const JsonView&));
+  friend JsonReading json_detail::withJsonViewImpl(std::string_view, const JsonParseOptions&, void*,
+                                                   void (*)(void*, const JsonView&));
 
   /// Makes `view` the value that starts at `at`, an array or object being at `depth`. `at` moves
   /// behind a scalar; it stays on an array's or object's opening bracket.
@@ -371,12 +382,14 @@ class JsonMemberCursor {
 /// Whether `bytes` are UTF-8 text, as JSON text is.
 bool isUtf8Text(std::string_view bytes);
 
-/// Checks `text` whole and hands its top-level value to `use`. Answers false, without calling
+/// Checks `text` whole and hands its top-level value to `use`, while the reading's meter counts what
+/// the reading and `use` take (recordBudget of the text). Answers `json` false, without calling
 /// `use`, when the text is refused for any reason (not JSON, not UTF-8, too deep, a fragment where
 /// none is allowed, numbers beyond a double's range): the library's parser refuses it too, and
-/// `parseJson` reports its error. Accepts nothing that `parseJson` refuses.
+/// `parseJson` reports its error. Accepts nothing that `parseJson` refuses. `tooLarge` is the meter's
+/// verdict: what `use` made of the text is then to be dropped.
 template <class F>
-bool withJsonView(std::string_view text, const JsonParseOptions& options, F&& use) {
+JsonReading withJsonView(std::string_view text, const JsonParseOptions& options, F&& use) {
   return json_detail::withJsonViewImpl(text, options, &use, [](void* context, const JsonView& root) {
     (*static_cast<std::remove_reference_t<F>*>(context))(root);
   });

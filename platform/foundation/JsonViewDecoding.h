@@ -18,7 +18,8 @@
 // What a reading makes is counted by the reading's meter (AnswerMeter, JsonView.h's budget), whatever
 // makes it; a road asks it for room before it grows a block (a list before it is made, each of its
 // elements, a map's entry, a shared record, a tree's value). Past the budget the reading refuses, and
-// `decodeJsonText` fails with a DecodeError that is `tooLarge`, without the tree's road.
+// `decodeJsonText` fails with a DecodeError that is `tooLarge`, without the tree's road; the short
+// text's road through the tree is counted against the same budget.
 
 #include <concepts>
 #include <cstdint>
@@ -414,31 +415,50 @@ bool readView(const JsonView& view, T& out) {
 
 }  // namespace json_detail
 
+namespace json_detail {
+
+/// A short text's road through the tree, counted as the view's reading is: what it read is refused as
+/// too large where the tree and what was made of it passed the text's budget (a text it refused keeps
+/// its reason).
+template <class T>
+DecodeResult<T> decodeThroughTree(std::string_view text, const JsonParseOptions& options) {
+  std::optional<DecodeResult<T>> result;
+  const auto verdict = AnswerMeter::measure(recordBudget(text.size()), [&](AnswerMeter&) {
+    auto parsed = parseJson(text, options);
+    if (parsed) {
+      result.emplace(decodeJson<T>(std::move(parsed).value()));
+    } else {
+      result.emplace(DecodeResult<T>::failure(parsed.error()));
+    }
+  });
+  if (verdict.overBudget && result->ok()) return tooLargeText(text.size());
+  return *std::move(result);
+}
+
+}  // namespace json_detail
+
 template <class T>
 DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options) {
   if constexpr (std::is_default_constructible_v<T> && std::is_move_assignable_v<T>) {
     std::optional<T> decoded;
-    std::optional<DecodeError> refused;  // where the reading refused its record, or that it is too large
-    const bool json = withJsonView(text, options, [&](const JsonView& root) {
+    std::optional<DecodeError> refused;  // where the reading refused its record
+    const auto reading = withJsonView(text, options, [&](const JsonView& root) {
       T value{};
-      const bool read = json_detail::readView(root, value);
-      // The verdict is the reading's meter's: what was made, whichever road made it.
-      if (AnswerMeter::innermost()->overBudget()) {
-        refused = DecodeError{"", "", true};
-      } else if (read) {
+      if (json_detail::readView(root, value)) {
         decoded.emplace(std::move(value));
       } else if (auto* document = root.document()) {
         refused = json_detail::refusalError(*document);
       }
     });
+    // The verdict is the reading's meter's, on what was made whichever road made it. A text whose
+    // records would cost more than it may is never made a tree either.
+    if (reading.tooLarge) return json_detail::tooLargeText(text.size());
     if (decoded) return *std::move(decoded);
-    // Its records would cost more than the text may: never made a tree either.
-    if (refused && refused->tooLarge) return json_detail::tooLargeText(text.size());
-    if (text.size() > kTreeDecodedTextBytes) return json_detail::undecodedLongText(text, options, json, refused);
+    if (text.size() > kTreeDecodedTextBytes) {
+      return json_detail::undecodedLongText(text, options, reading.json, refused);
+    }
   }
-  auto parsed = parseJson(text, options);
-  if (!parsed) return parsed.error();
-  return decodeJson<T>(std::move(parsed).value());
+  return json_detail::decodeThroughTree<T>(text, options);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <optional>
 
 namespace platform::LogRedaction {
 namespace {
@@ -26,8 +27,14 @@ std::string sizeOnly(std::size_t size) { return "<" + std::to_string(size) + " b
 // A body longer than this is written from its text, without a tree of it.
 constexpr std::size_t kLongBodyBytes = kTreeDecodedTextBytes;
 
-/// Writes a redacted value as `dumpJson` writes its tree. (A repeated key is written each time it
-/// comes, each of its values masked where the key is secret.)
+// Levels deeper than this are indented no further: a line's indentation is bounded, so that what is
+// written of a body stays a small multiple of it however deep the body nests.
+constexpr std::size_t kIndentedLevels = 8;
+
+/// Writes a redacted value as `dumpJson` writes its tree, but that levels past `kIndentedLevels` are
+/// indented as that level is. (A repeated key is written each time it comes, each of its values
+/// masked where the key is secret.) The text grows only while the reading's meter has room: where it
+/// has none, the writing stops and the reading's verdict refuses it.
 class RedactedWriter {
  public:
   explicit RedactedWriter(int indent) : indent_(indent) {}
@@ -39,7 +46,7 @@ class RedactedWriter {
         JsonView element;
         bool first = true;
         out_ += '[';
-        while (elements.next(element)) {
+        while (elements.next(element) && value.hasRoom(0)) {
           separate(first, level + 1);
           this->value(element, level + 1);
         }
@@ -52,7 +59,7 @@ class RedactedWriter {
         JsonView member;
         bool first = true;
         out_ += '{';
-        while (members.next(key, member)) {
+        while (members.next(key, member) && value.hasRoom(0)) {
           separate(first, level + 1);
           quoted(key);
           out_ += indent_ < 0 ? ":" : ": ";
@@ -152,24 +159,26 @@ class RedactedWriter {
   void newline(std::size_t level) {
     if (indent_ < 0) return;
     out_ += '\n';
-    out_.append(level * static_cast<std::size_t>(indent_), ' ');
+    out_.append(std::min(level, kIndentedLevels) * static_cast<std::size_t>(indent_), ' ');
   }
 
   int indent_;
   std::string out_;
 };
 
-/// A long body as it may be logged, read from its text; "<N bytes>" for what is no JSON (as the
-/// reading without a tree takes it) or a bare string.
-std::string redactLongBody(std::string_view body, int indent) {
+/// A body as it may be logged, read from its text; none for what is no JSON (as the reading without
+/// a tree takes it), a bare string, or a body whose writing would take more than its reading may.
+std::optional<std::string> writtenFromText(std::string_view body, int indent) {
   std::string out;
-  withJsonView(body, {.allowFragments = true, .maxDepth = kMaxLoggedDepth}, [&](const JsonView& root) {
-    if (root.kind() == JsonView::Kind::string) return;
-    RedactedWriter writer(indent);
-    writer.value(root, 0);
-    out = writer.take();
-  });
-  return out.empty() ? sizeOnly(body.size()) : out;
+  const auto reading =
+      withJsonView(body, {.allowFragments = true, .maxDepth = kMaxLoggedDepth}, [&](const JsonView& root) {
+        if (root.kind() == JsonView::Kind::string) return;
+        RedactedWriter writer(indent);
+        writer.value(root, 0);
+        out = writer.take();
+      });
+  if (!reading || out.empty()) return std::nullopt;
+  return out;
 }
 
 }  // namespace
@@ -217,12 +226,16 @@ void redactJson(nlohmann::ordered_json& value) {
 
 std::string redactJsonBody(std::string_view body, int indent) {
   if (body.empty()) return {};
-  if (body.size() > kLongBodyBytes) return redactLongBody(body, indent);
+  if (body.size() > kLongBodyBytes) return writtenFromText(body, indent).value_or(sizeOnly(body.size()));
   auto json = parseJson(body, {.allowFragments = true, .maxDepth = kMaxLoggedDepth});
   // A bare string may itself be a token; other scalars carry nothing worth hiding.
   if (!json || json.value().is_string()) return sizeOnly(body.size());
   redactJson(json.value());
-  return dumpJson(json.value(), indent);
+  std::string compact = dumpJson(json.value());
+  if (indent < 0) return compact;
+  // Laid out from the redacted text as a long body is, its indentation bounded.
+  json = Json();
+  return writtenFromText(compact, indent).value_or(sizeOnly(body.size()));
 }
 
 std::string redactUrlUserinfo(std::string_view text) {

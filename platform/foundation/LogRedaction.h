@@ -42,8 +42,11 @@ std::map<std::string, std::string> redactHeaders(const std::map<std::string, std
 /// Masks secret members of `value` in place (recursively).
 void redactJson(nlohmann::ordered_json& value);
 /// A body as it may be logged: redacted JSON (member order kept; compact, or indented by `indent`
-/// spaces as `dumpJson` writes it), "<N bytes>" or "". A body of more than 64 KiB is written from its
-/// text, without a tree of it: a key it repeats is written each time, masked where it is secret.
+/// spaces as `dumpJson` writes it, but that levels past the eighth are indented as the eighth),
+/// "<N bytes>" or "". A body of more than 64 KiB is written from its text, without a tree of it: a
+/// key it repeats is written each time, masked where it is secret. What is written and made for it
+/// stays within what the body's reading may take (JsonView.h's recordBudget); a body whose writing
+/// would take more is written as "<N bytes>".
 std::string redactJsonBody(std::string_view body, int indent = -1);
 /// `text` with the user information of each URL in it ("scheme://userinfo@host") masked.
 std::string redactUrlUserinfo(std::string_view text);

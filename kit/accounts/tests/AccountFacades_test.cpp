@@ -150,6 +150,19 @@ INSTANTIATE_TEST_SUITE_P(Accounts, OptionalRecordAnswers,
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
+// An answer whose tree would cost more than its size allows is no record, as one that is no JSON:
+// a message and a long list of empty lists.
+TEST_F(LoopbackFacadesTest, AnAnswerWhoseTreeWouldCostTooMuchIsNoRecord) {
+  std::string costly = R"({"message":"Logged out","zz":[[])";
+  for (int at = 1; at < 100'000; ++at) costly += ",[]";
+  costly += "]}";
+  for (const auto& facade : kOptionalRecordFacades) {
+    SCOPED_TRACE(facade.name);
+    server.route(facade.method, facade.path, reply(costly));
+    EXPECT_FALSE(await<bool>(facade.start));
+  }
+}
+
 TEST_F(LoopbackFacadesTest, LogoutPostsAnEmptyObjectAndReadsTheMessage) {
   LogCapture log;
   server.route("POST", "/vizaz/security/rest/auth/logout", reply(R"({"message":"bye"})"));

@@ -59,12 +59,13 @@ inline bool sameTree(const platform::Json& a, const platform::Json& b) {
 /// Reading from the text gives what reading from the library parser's tree gives: both take it or
 /// both refuse it, and what they take is the same value. (Their errors may differ in words: a long
 /// text is never made a tree to name its fault.) A text refused because its records would cost
-/// more than its size allows is no disagreement: the tree's road has no such bound.
+/// more than its size allows, on either road, is no disagreement: the roads make different things.
 template <class T>
 void checkSameAsTree(std::string_view input, platform::JsonParseOptions options) {
   auto fromText = platform::decodeJsonText<T>(input, options);
   if (!fromText.ok() && fromText.error().tooLarge) return;
   auto parsed = platform::parseJsonTree(input, options);
+  if (!parsed && parsed.error().tooLarge) return;
   auto fromTree =
       parsed ? platform::decodeJson<T>(std::move(parsed).value()) : platform::DecodeResult<T>(parsed.error());
   check(fromText.ok() == fromTree.ok());

@@ -9,6 +9,7 @@
 #include "kit/testing/LoopbackApiTest.h"
 #include "kit/testing/Outcomes.h"
 #include "kit/testing/RecordingRequestDelegate.h"
+#include "platform/foundation/NetworkError.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -237,6 +238,26 @@ TEST_F(InvitationLoopbackTest, AcceptanceSendsTheBodyAndSucceedsOnlyOn2xx) {
     EXPECT_EQ(recorded.body, R"({"oldPassword":"p&w=1#2+3%4 5","newPassword":"new secret","givenName":"Jane",)"
                              R"("surname":"Doe","username":"jdoe","email":null})");
     EXPECT_EQ(recorded.header("Content-Type"), "application/json");
+  }
+}
+
+// An answer whose tree would cost more than its size allows fails as one beyond its bound does, in
+// the transport, on both requests: a message and a long list of empty lists.
+TEST_F(InvitationLoopbackTest, AnAnswerWhoseTreeWouldCostTooMuchFailsAsTooLarge) {
+  std::string costly = R"({"message":"no","zz":[[])";
+  for (int at = 1; at < 100'000; ++at) costly += ",[]";
+  costly += "]}";
+  server.route("GET", "/vizaz/security/rest/users/u1/invitations", FakeResponse::json(costly));
+  server.route("PUT", "/vizaz/security/rest/users/u1/invitations", FakeResponse::json(costly));
+  auto delegate = std::make_shared<RecordingRequestDelegate>();
+  auto check = send(std::make_shared<InvitationGetRequest>(server.baseUrl(), "u1", "pw", delegate), delegate);
+  auto second = std::make_shared<RecordingRequestDelegate>();
+  auto accept = send(InvitationUpdateRequest::create({}, server.baseUrl(), "u1", second), second);
+  for (const auto& outcome : {check, accept}) {
+    EXPECT_FALSE(outcome.success);
+    const auto network = std::dynamic_pointer_cast<const platform::NetworkError>(outcome.error);
+    ASSERT_TRUE(network);
+    EXPECT_EQ(network->kind(), platform::NetworkError::Kind::dataLengthExceedsMaximum);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -80,16 +82,54 @@ TEST(AnswerMeterTest, EveryFormOfNewIsCountedAndItsDeleteGivesItBack) {
   };
   for (const auto& form : forms) {
     SCOPED_TRACE(form.form);
-    std::function<void()> giveBack;
-    const AnswerMeter meter(kNoBudget);
-    giveBack = form.take();
-    const std::int64_t held = meter.held();
-    EXPECT_GE(held, static_cast<std::int64_t>(kBytes));
-    giveBack();
-    giveBack = nullptr;
-    // What the form took, its own helpers' blocks included, is all given back.
-    EXPECT_EQ(meter.held(), 0);
-    EXPECT_GE(meter.peak(), held);
+    std::int64_t held = 0;
+    const auto verdict = AnswerMeter::measure(kNoBudget, [&](const AnswerMeter& meter) {
+      std::function<void()> giveBack = form.take();
+      held = meter.held();
+      EXPECT_GE(held, static_cast<std::int64_t>(kBytes));
+      giveBack();
+      giveBack = nullptr;
+      // What the form took, its own helpers' blocks included, is all given back.
+      EXPECT_EQ(meter.held(), 0);
+    });
+    EXPECT_EQ(verdict.held, 0);
+    EXPECT_GE(verdict.peak, held);
+    EXPECT_FALSE(verdict.overBudget);
+  }
+}
+
+// What the C library takes for the program is counted as operator new's blocks are, in every build
+// (the sanitizers' hooks here, the program's own entry points of the C library's heap elsewhere):
+// each form's block while it is held, and nothing once it is given back.
+TEST(AnswerMeterTest, TheCLibrarysBlocksAreCountedToo) {
+  constexpr std::size_t kLarge = std::size_t{1} << 20;
+  const std::string text(kLarge, 'x');
+  const struct {
+    const char* form;
+    std::function<void*()> take;
+  } forms[] = {
+      {"strdup", [&] { return static_cast<void*>(::strdup(text.c_str())); }},
+      {"malloc", [] { return std::malloc(kLarge); }},
+      {"calloc", [] { return std::calloc(kLarge / 8, 8); }},
+      {"realloc grown", [] { return std::realloc(std::malloc(16), kLarge); }},
+      {"posix_memalign",
+       [] {
+         void* block = nullptr;
+         return ::posix_memalign(&block, 256, kLarge) == 0 ? block : nullptr;
+       }},
+      {"aligned_alloc", [] { return std::aligned_alloc(256, kLarge); }},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.form);
+    const auto verdict = AnswerMeter::measure(kNoBudget, [&](const AnswerMeter& meter) {
+      void* block = form.take();
+      ASSERT_NE(block, nullptr);
+      asm volatile("" : : "r"(block) : "memory");
+      EXPECT_GE(meter.held(), static_cast<std::int64_t>(kLarge));
+      std::free(block);
+    });
+    EXPECT_EQ(verdict.held, 0);
+    EXPECT_GE(verdict.peak, static_cast<std::int64_t>(kLarge));
   }
 }
 
@@ -105,29 +145,24 @@ TEST(AnswerMeterTest, ABlockCountsWhereItWasTakenWhereverItIsFreed) {
   constexpr std::size_t kLarge = std::size_t{1} << 20;
   // Taken inside a reading nested in another and freed after the inner one closed: the outer one
   // counted it and is given it back.
-  {
-    const AnswerMeter outer(kNoBudget);
+  auto verdict = AnswerMeter::measure(kNoBudget, [&](const AnswerMeter& outer) {
     std::unique_ptr<char[]> block;
-    {
-      const AnswerMeter inner(kNoBudget);
-      block = largeBlock(kLarge);
-      EXPECT_GE(inner.held(), static_cast<std::int64_t>(kLarge));
-    }
+    const auto inner = AnswerMeter::measure(kNoBudget, [&](const AnswerMeter&) { block = largeBlock(kLarge); });
+    EXPECT_GE(inner.held, static_cast<std::int64_t>(kLarge));
     EXPECT_GE(outer.held(), static_cast<std::int64_t>(kLarge));
     block.reset();
     EXPECT_EQ(outer.held(), 0);
-  }
+  });
+  EXPECT_EQ(verdict.held, 0);
   // Taken before a reading and freed inside it: less is held than at its opening.
   {
     auto block = largeBlock(kLarge);
-    const AnswerMeter meter(kNoBudget);
-    block.reset();
-    EXPECT_LE(meter.held(), -static_cast<std::int64_t>(kLarge));
+    verdict = AnswerMeter::measure(kNoBudget, [&](const AnswerMeter&) { block.reset(); });
+    EXPECT_LE(verdict.held, -static_cast<std::int64_t>(kLarge));
   }
   // Freed on another thread: it stays counted. Taken on another thread: not counted here, and given
   // back here where it is freed here. (The thread's own start takes a few bytes here, freed there.)
-  {
-    const AnswerMeter meter(kNoBudget);
+  verdict = AnswerMeter::measure(kNoBudget, [&](const AnswerMeter& meter) {
     auto block = largeBlock(kLarge);
     std::unique_ptr<char[]> elsewhere;
     std::thread([&] {
@@ -139,10 +174,9 @@ TEST(AnswerMeterTest, ABlockCountsWhereItWasTakenWhereverItIsFreed) {
     EXPECT_LT(meter.held(), large + 4096);
     elsewhere.reset();
     EXPECT_LT(meter.held(), 4096);
-  }
+  });
   // Taken aside: no meter counts it, nor its freeing.
-  {
-    const AnswerMeter meter(kNoBudget);
+  verdict = AnswerMeter::measure(kNoBudget, [&](const AnswerMeter& meter) {
     std::unique_ptr<char[]> block;
     {
       const AnswerMeter::Aside aside;
@@ -155,7 +189,89 @@ TEST(AnswerMeterTest, ABlockCountsWhereItWasTakenWhereverItIsFreed) {
       block.reset();
     }
     EXPECT_EQ(meter.held(), 0);
+  });
+  EXPECT_EQ(verdict.peak, 0);
+}
+
+// A count's verdict: over its budget where what it held at once passed it, even when that was freed
+// again before the count ended, and where a road was told there was no room; within it otherwise.
+TEST(AnswerMeterTest, AVerdictIsOverItsBudgetWhereWhatItHeldAtOncePassedIt) {
+  constexpr std::size_t kBudget = std::size_t{1} << 20;
+  const struct {
+    const char* what;
+    std::size_t block;  // taken first
+    std::size_t asked;  // room asked for then, if any
+    bool kept;          // the block outlives the count, else it is freed in it
+    bool over;
+  } cases[] = {
+      {"a block within, kept", kBudget / 2, 0, true, false},
+      {"a block past, kept", 2 * kBudget, 0, true, true},
+      {"a block past, freed again", 2 * kBudget, 0, false, true},
+      {"a block within, room asked within", kBudget / 2, kBudget / 4, false, false},
+      {"a block within, room asked past", kBudget / 2, kBudget, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<char[]> kept;
+    const auto verdict = AnswerMeter::measure(kBudget, [&](AnswerMeter& meter) {
+      auto block = largeBlock(c.block);
+      if (c.asked != 0) EXPECT_EQ(meter.hasRoom(c.asked), !c.over);
+      if (c.kept) kept = std::move(block);
+    });
+    EXPECT_EQ(verdict.overBudget, c.over);
+    EXPECT_GE(verdict.peak, static_cast<std::int64_t>(c.block));
+    EXPECT_EQ(verdict.held >= static_cast<std::int64_t>(c.block), c.kept);
   }
+}
+
+/// A value that takes a block of `takes` bytes when it is read, asking nobody: from the view, or
+/// (`fromTree`: refused there) from the tree of a short text.
+struct Taker {
+  static inline thread_local std::size_t takes = 0;
+  static inline thread_local bool fromTree = false;
+  std::shared_ptr<char[]> block;
+
+  static DecodeResult<Taker> fromJson(const Json&, const std::string&) { return Taker{largeBlock(takes)}; }
+  static bool fromJsonView(const JsonView&, Taker& out) {
+    if (fromTree) return false;
+    out.block = largeBlock(takes);
+    return true;
+  }
+  Json toJson() const { return 0; }
+};
+
+// What a reading may take is eight bytes per byte of its text and 64 KiB besides, judged when it
+// ends, on the view's road and on a short text's road through the tree alike: a value that takes a
+// block just within that is read, one that takes just past it refused as too large.
+TEST(AnswerMeterTest, AReadingMayTakeEightBytesPerByteOfItsTextAndNoMore) {
+  constexpr std::size_t kMargin = std::size_t{16} << 10;
+  const struct {
+    const char* road;
+    std::size_t textBytes;
+    bool fromTree;
+    std::size_t alsoMade;  // besides the block: the tree's copy of the text's string
+  } roads[] = {
+      {"the view's", std::size_t{1} << 20, false, 0},
+      {"the tree's", std::size_t{32} << 10, true, std::size_t{32} << 10},
+  };
+  for (const auto& road : roads) {
+    const std::string text = R"({"pad":")" + std::string(road.textBytes - 10, 'x') + R"("})";
+    ASSERT_EQ(text.size(), road.textBytes);
+    const std::size_t budget = text.size() * 8 + (std::size_t{64} << 10);
+    Taker::fromTree = road.fromTree;
+    for (const bool within : {true, false}) {
+      Taker::takes = within ? budget - road.alsoMade - kMargin : budget + kMargin;
+      SCOPED_TRACE(std::string(road.road) + " road, a block of " + std::to_string(Taker::takes));
+      const auto decoded = decodeJsonText<Taker>(text);
+      if (within) {
+        EXPECT_TRUE(decoded) << decoded.error().description();
+      } else {
+        ASSERT_FALSE(decoded);
+        EXPECT_TRUE(decoded.error().tooLarge) << decoded.error().description();
+      }
+    }
+  }
+  Taker::fromTree = false;
 }
 
 /// A value that takes a block of its own for each value it reads, through the given form of new,
@@ -226,15 +342,14 @@ TEST(AnswerMeterTest, WhatAReadingMadeIsGivenBackWhenItsResultIsDropped) {
     text += std::string(at ? "," : "") + R"({"name":"a name longer than a short one\n"})";
   text += "]";
   ASSERT_TRUE(decodeJsonText<std::vector<Named>>(text));  // what the first reading of a type keeps
-  const AnswerMeter meter(kNoBudget);
-  {
+  const auto verdict = AnswerMeter::measure(kNoBudget, [&](const AnswerMeter& meter) {
     const auto decoded = decodeJsonText<std::vector<Named>>(text);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded.value().back().name, "a name longer than a short one\n");
     EXPECT_GE(meter.held(), static_cast<std::int64_t>(1000 * sizeof(Named)));
-  }
-  EXPECT_EQ(meter.held(), 0);
-  EXPECT_GE(meter.peak(), static_cast<std::int64_t>(text.size()));
+  });
+  EXPECT_EQ(verdict.held, 0);
+  EXPECT_GE(verdict.peak, static_cast<std::int64_t>(text.size()));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -467,6 +469,39 @@ TEST(JsonCodingTest, LargeAnswersParseWholeOnBothRoads) {
   for (const auto& object : parsedOnBothRoads(R"({"a":")" + longText + R"(\n","b":")" + longText + R"("})")) {
     EXPECT_EQ(object["a"], longText + "\n");
     EXPECT_EQ(object["b"], longText);
+  }
+}
+
+// A tree that would take more than its text allows (JsonView.h's recordBudget) is refused as too
+// large on both roads, and cut short where it passes that: an answer of a message and a long list of
+// empty lists (some fifteen bytes of tree per byte of text), whole, and broken at its end so that
+// only the library's parser reads it. The same shape with a short list is read.
+TEST(JsonCodingTest, ATreeThatWouldTakeMoreThanItsTextAllowsIsRefused) {
+  const std::string frame = R"({"message":"Logged out","zz":@})";
+  const auto few = parseJson(testing::withListOf(frame, "[]", 100));
+  ASSERT_TRUE(few) << few.error().description();
+  EXPECT_EQ(few.value()["zz"].size(), 100u);
+
+  const std::string text = testing::withListOf(frame, "[]", 700'000);
+  const std::string broken = text.substr(0, text.size() - 1);
+  const struct {
+    const char* road;
+    std::function<DecodeResult<Json>()> parse;
+  } roads[] = {
+      {"parseJson", [&] { return parseJson(text); }},
+      {"parseJsonTree", [&] { return parseJsonTree(text); }},
+      {"parseJson of a broken text", [&] { return parseJson(broken); }},
+  };
+  const auto budget = static_cast<std::int64_t>(json_detail::recordBudget(text.size()));
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    const auto verdict = AnswerMeter::measure(SIZE_MAX, [&](const AnswerMeter&) {
+      const auto parsed = road.parse();
+      ASSERT_FALSE(parsed);
+      EXPECT_TRUE(parsed.error().tooLarge) << parsed.error().description();
+    });
+    // At most the budget and the last step a growing list took past it.
+    EXPECT_LE(verdict.peak, 2 * budget);
   }
 }
 

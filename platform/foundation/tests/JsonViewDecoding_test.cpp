@@ -122,7 +122,7 @@ DecodeResult<T> throughTree(std::string_view text, JsonParseOptions options = {}
 template <class T>
 bool viewTakes(std::string_view text, JsonParseOptions options = {}) {
   bool taken = false;
-  withJsonView(text, options, [&](const JsonView& root) {
+  (void)withJsonView(text, options, [&](const JsonView& root) {
     T value{};
     taken = json_detail::readView(root, value);
   });

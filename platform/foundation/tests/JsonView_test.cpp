@@ -87,7 +87,7 @@ TEST(JsonViewTest, WholeNumbersOfEveryRangeReadAsTheTreeReadsThemAtAnyLength) {
       auto view = parseJson(text);
       auto record = decodeJsonText<NumberRecord>(text);
       bool viewTakes = false;
-      withJsonView(text, {}, [&](const JsonView&) { viewTakes = true; });
+      (void)withJsonView(text, {}, [&](const JsonView&) { viewTakes = true; });
       EXPECT_EQ(viewTakes, !refused);
       ASSERT_EQ(view.ok(), !refused);
       ASSERT_EQ(record.ok(), !refused);

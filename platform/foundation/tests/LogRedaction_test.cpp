@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/AnswerMeter.h"
 #include "platform/foundation/JsonCoding.h"
 #include "platform/testing/LargeJson.h"
 
@@ -131,6 +133,47 @@ TEST(LogRedaction, LargeBodiesAreRedactedWhole) {
   const std::string longText(4 << 20, 'x');
   EXPECT_EQ(LogRedaction::redactJsonBody(R"({"a":")" + longText + R"(","accessToken":")" + longText + R"("})"),
             R"({"a":")" + longText + R"(","accessToken":"<redacted>"})");
+}
+
+// What the log writes of a body, and makes for it, stays a small multiple of the body however deep
+// it nests: levels past the eighth are indented as the eighth, and a writing that would take more
+// than the body's reading may is written as the body's size. Bodies nested 190 deep around lists of
+// records and of zeros (a line each), short (through the tree) and long (from the text).
+TEST(LogRedaction, WhatIsWrittenOfADeepBodyStaysASmallMultipleOfIt) {
+  const auto nested = [](const std::string& inner) { return std::string(190, '[') + inner + std::string(190, ']'); };
+  const std::string record = R"({"name":"a name","token":"t","n":12})";
+  const struct {
+    const char* what;
+    std::string body;
+    bool whole;  // written whole, else whole or as its size
+  } bodies[] = {
+      {"short, records", nested(testing::withListOf("@", record, 200)), true},
+      {"short, zeros", nested(testing::withListOf("@", "0", 1000)), true},
+      {"long, records", nested(testing::withListOf("@", record, 28'000)), false},
+      {"long, zeros", nested(testing::withListOf("@", "0", 525'000)), false},
+  };
+  const std::string deepest = "\n" + std::string(16, ' ');
+  for (const auto& body : bodies) {
+    for (const int indent : {-1, 2}) {
+      SCOPED_TRACE(std::string(body.what) + ", " + std::to_string(body.body.size()) + " bytes, indent " +
+                   std::to_string(indent));
+      std::string logged;
+      const auto verdict = AnswerMeter::measure(
+          SIZE_MAX, [&](const AnswerMeter&) { logged = LogRedaction::redactJsonBody(body.body, indent); });
+      const auto budget = static_cast<std::int64_t>(json_detail::recordBudget(body.body.size()));
+      EXPECT_LE(static_cast<std::int64_t>(logged.size()), budget);
+      EXPECT_LE(verdict.peak, 3 * budget);
+      EXPECT_EQ(logged.find(R"("t")"), std::string::npos);
+      if (logged == "<" + std::to_string(body.body.size()) + " bytes>") {
+        EXPECT_FALSE(body.whole);
+        continue;
+      }
+      EXPECT_TRUE(logged.starts_with("[")) << logged.substr(0, 100);
+      if (indent < 0) continue;
+      EXPECT_NE(logged.find(deepest), std::string::npos);
+      EXPECT_EQ(logged.find(deepest + " "), std::string::npos);
+    }
+  }
 }
 
 TEST(LogRedaction, UserInformationOfEveryUrlIsMasked) {
