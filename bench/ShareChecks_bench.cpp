@@ -15,7 +15,7 @@
 // programs_most, the most check programs alive at once (sampled every millisecond, the sampler's
 // CPU time left out of cpu_s); main_gap_ms,
 // the longest the main loop was late for a 10 ms tick while the checks ran (ShareManagerLoad);
-// checked, the shares with a check result.
+// checked, the shares with a check result; opened (ShareManagerLoad), those whose check opened the share.
 //
 //   build-bench/bench/ShareChecks_bench
 //   scripts/with-services.sh sh -c 'BRENVOLD_BENCH_SMB_URL=$BRENVOLD_SMB_URL \
@@ -232,8 +232,13 @@ void BM_ShareManagerLoad(benchmark::State& state) {
     // The programs end and are reaped, so that their CPU time counts.
     smb->rest();
     std::size_t checked = 0;
-    for (const auto& share : manager->shares()) checked += share->connectionCheckResult() ? 1 : 0;
+    std::size_t opened = 0;
+    for (const auto& share : manager->shares()) {
+      checked += share->connectionCheckResult() ? 1 : 0;
+      opened += share->reachable() ? 1 : 0;
+    }
     report(state, cpu, wall, sampler, checked);
+    state.counters["opened"] = static_cast<double>(opened);
     state.counters["main_gap_ms"] = longestGap;
     session->lifetime->end();
     loop.runUntilIdle();
