@@ -980,6 +980,9 @@ TEST_F(ConnectionChecksTest, AProgramReusesItsSignedInConnectionOnlyForTheSameSe
     return "smb://127.0.0.1:" + std::to_string(port) + "/" + share;
   };
   const auto url = at(relay.port(), shareName);
+  const auto other = at(relay.port(), service("BRENVOLD_SMB_OTHER_SHARE"));
+  const auto closed = at(relay.port(), service("BRENVOLD_SMB_CLOSED_SHARE"));
+  const auto missing = at(relay.port(), "no-such-share");
   const auto started = SMBCheckProcess::started();
   auto made = SMBCheckProcess::start();
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SMBCheckProcess>>(made));
@@ -1005,7 +1008,14 @@ TEST_F(ConnectionChecksTest, AProgramReusesItsSignedInConnectionOnlyForTheSameSe
       {"the right user after a refusal", {url, user, password}, 0, 1},
       {"the same host on a port where nothing listens", {at(closedPort(), shareName), user, password}, ECONNREFUSED, 0},
       {"the relay's port again", {url, user, password}, 0, 1},
-      {"another share of the same server", {at(relay.port(), "no-such-share"), user, password}, ENOENT, 1},
+      // Each share is the server's own verdict on a connection of its own: another share's
+      // connection never answers for it.
+      {"another share of the same server", {other, user, password}, 0, 1},
+      {"the other share again", {other, user, password}, 0, 0},
+      {"a share that the server does not have", {missing, user, password}, ENOENT, 1},
+      {"a share that opened before", {url, user, password}, 0, 1},
+      {"a share that the server keeps from the user", {closed, user, password}, EACCES, 1},
+      {"another password for another share", {other, user, "wrong"}, EACCES, 1},
       {"the share after another one", {url, user, password}, 0, 1},
       {"another timeout", {url, user, password, 15000}, 0, 1},
       {"the default timeout again", {url, user, password}, 0, 1},
