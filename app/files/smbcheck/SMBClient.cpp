@@ -63,6 +63,9 @@ std::unique_ptr<SMBClient> SMBClient::create(std::string domain) {
         copy(password, passwordSize, self->signingIn_->password);
       });
   smb().setOptionNoAutoAnonymousLogin(context, 1);
+  // The option of one connection for every share of a server stays off: with it, this library
+  // (4.17) connects a cached connection back to the share it first opened whatever share is asked,
+  // so a share that does not exist or is closed to the user would open.
   if (!smb().initContext(context)) {
     smb().freeContext(context, 1);
     return nullptr;
