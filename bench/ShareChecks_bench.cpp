@@ -9,13 +9,19 @@
 //                     most four at once, each a request over the pipe of a check program that
 //                     takes one check after another
 //
+// The shares of a load are one share, the address's, unless BRENVOLD_BENCH_SMB_DISTINCT says:
+// "numbered" makes share i's name the address's share name and "-<i>" (shares that the server
+// most likely does not have: each check fails after its sign-in), and a list of names separated
+// by commas makes share i's name the list's (i mod its length)th, e.g. the tests' smbd's
+// "brenvold,brenvold-other,brenvold-closed".
+//
 // One iteration is one load; both run in one process, one after the other. Counters: cpu_s, the
 // whole process's CPU time with its check programs (reaped at the end of the iteration), and
 // cpu_programs_s, the check programs' alone; wall_s;
 // programs_most, the most check programs alive at once (sampled every millisecond, the sampler's
 // CPU time left out of cpu_s); main_gap_ms,
 // the longest the main loop was late for a 10 ms tick while the checks ran (ShareManagerLoad);
-// checked, the shares with a check result.
+// checked, the shares with a check result; opened (ShareManagerLoad), those whose check opened the share.
 //
 //   build-bench/bench/ShareChecks_bench
 //   scripts/with-services.sh sh -c 'BRENVOLD_BENCH_SMB_URL=$BRENVOLD_SMB_URL \
@@ -93,6 +99,18 @@ Target target() {
     return {url, variable("BRENVOLD_BENCH_SMB_USER"), variable("BRENVOLD_BENCH_SMB_PASSWORD")};
   }
   return {"smb://127.0.0.1:" + std::to_string(closedPort()) + "/share", "u", "pw"};
+}
+
+/// The address of share `index` of a load whose shares are all at `url`.
+std::string shareUrl(const std::string& url, std::size_t index) {
+  const auto distinct = variable("BRENVOLD_BENCH_SMB_DISTINCT");
+  if (distinct.empty()) return url;
+  if (distinct == "numbered") return url + "-" + std::to_string(index);
+  const auto server = url.substr(0, url.rfind('/') + 1);
+  std::vector<std::string> names;
+  std::stringstream list(distinct);
+  for (std::string name; std::getline(list, name, ',');) names.push_back(name);
+  return server + names[index % names.size()];
 }
 
 /// CPU seconds of this process (RUSAGE_SELF) or of its reaped children (RUSAGE_CHILDREN).
@@ -180,9 +198,9 @@ void BM_ProgramPerCheck(benchmark::State& state) {
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < brenvold::ShareCheckQueue::kChecksAtOnce; ++i) {
       threads.emplace_back([&] {
-        while (next++ < count) {
+        for (std::size_t index = 0; (index = next++) < count;) {
           brenvold::CheckStop stop;
-          if (brenvold::SMBCheckProcess::run({to.url, to.user, to.password}, stop)) ++answered;
+          if (brenvold::SMBCheckProcess::run({shareUrl(to.url, index), to.user, to.password}, stop)) ++answered;
         }
       });
     }
@@ -209,7 +227,7 @@ void BM_ShareManagerLoad(benchmark::State& state) {
                                             .appGroupDefaultsSupplier = [] { return nullptr; }});
     brenvold::ShareManager::ShareList shares;
     for (std::size_t i = 0; i < count; ++i) {
-      shares.push_back(std::make_shared<Share>(brenvoldkit::ShareProtocol::smb, to.url, to.user));
+      shares.push_back(std::make_shared<Share>(brenvoldkit::ShareProtocol::smb, shareUrl(to.url, i), to.user));
       shares.back()->setNewPassword(to.password);
     }
     // The main loop's lateness for a tick every 10 ms while the checks run.
@@ -232,8 +250,13 @@ void BM_ShareManagerLoad(benchmark::State& state) {
     // The programs end and are reaped, so that their CPU time counts.
     smb->rest();
     std::size_t checked = 0;
-    for (const auto& share : manager->shares()) checked += share->connectionCheckResult() ? 1 : 0;
+    std::size_t opened = 0;
+    for (const auto& share : manager->shares()) {
+      checked += share->connectionCheckResult() ? 1 : 0;
+      opened += share->reachable() ? 1 : 0;
+    }
     report(state, cpu, wall, sampler, checked);
+    state.counters["opened"] = static_cast<double>(opened);
     state.counters["main_gap_ms"] = longestGap;
     session->lifetime->end();
     loop.runUntilIdle();

@@ -10,8 +10,9 @@
 #       http://127.0.0.1:$WEBDAV_PORT/dav/ needs one of the users (Basic authentication);
 #       /moved/ redirects there; https://127.0.0.1:$WEBDAV_TLS_PORT/dav/ serves the same folder
 #       with a certificate of its own (the PEM file $WEBDAV_CA), not trusted by the system.
-#   start_smb_server DIR SHARE USER PASSWORD    sets SMB_PORT
-#       smb://127.0.0.1:$SMB_PORT/SHARE opens for USER with PASSWORD only.
+#   start_smb_server DIR SHARE USER PASSWORD [OTHER_SHARE [CLOSED_SHARE]]    sets SMB_PORT
+#       smb://127.0.0.1:$SMB_PORT/SHARE opens for USER with PASSWORD only, and so does OTHER_SHARE
+#       (the same folder); CLOSED_SHARE opens for nobody.
 #   stop_file_servers                           stops whatever was started
 #   demo_webdav_accounts                        the demo users' WebDAV accounts (USER:PASSWORD lines)
 # A failure prints what went wrong and returns non-zero.
@@ -165,7 +166,7 @@ CONF
 }
 
 start_smb_server() {
-  local dir=$1 share=$2 user=$3 password=$4
+  local dir=$1 share=$2 user=$3 password=$4 other_share=${5:-} closed_share=${6:-}
   [[ -x /usr/sbin/smbd ]] || { echo "file-servers: smbd is not installed (package samba)" >&2; return 1; }
   server_folder "$dir"
   as_server_user mkdir -p "$dir"/{lock,state,cache,private,run,ncalrpc,log,share}
@@ -206,6 +207,20 @@ start_smb_server() {
   path = $dir/share
   read only = yes
   valid users = $(server_user)
+CONF
+    [[ -z $other_share ]] || as_server_user tee -a "$dir/smb.conf" >/dev/null <<CONF
+
+[$other_share]
+  path = $dir/share
+  read only = yes
+  valid users = $(server_user)
+CONF
+    [[ -z $closed_share ]] || as_server_user tee -a "$dir/smb.conf" >/dev/null <<CONF
+
+[$closed_share]
+  path = $dir/share
+  read only = yes
+  invalid users = $(server_user)
 CONF
     as_server_user testparm -s "$dir/smb.conf" >/dev/null 2>&1 || {
       echo "file-servers: smb.conf does not read:" >&2; testparm -s "$dir/smb.conf" >&2 || true; return 1; }

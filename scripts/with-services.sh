@@ -47,13 +47,14 @@ if (( file_servers )); then
   # The demo users' accounts too: the program's tests reach the demo's single-sign-on share.
   mapfile -t demo_accounts < <(demo_webdav_accounts)
   start_webdav_server "$scratch/webdav" "brenvold-test:$webdav_password" "${demo_accounts[@]}"
-  start_smb_server "$scratch/smb" brenvold brenvold-test "$smb_password"
+  start_smb_server "$scratch/smb" brenvold brenvold-test "$smb_password" brenvold-other brenvold-closed
   export BRENVOLD_WEBDAV_URL="http://127.0.0.1:$WEBDAV_PORT/dav/"
   export BRENVOLD_WEBDAV_REDIRECT_URL="http://127.0.0.1:$WEBDAV_PORT/moved/"
   export BRENVOLD_WEBDAV_TLS_URL="https://127.0.0.1:$WEBDAV_TLS_PORT/dav/"
   export BRENVOLD_WEBDAV_CA="$WEBDAV_CA"
   export BRENVOLD_WEBDAV_USER=brenvold-test BRENVOLD_WEBDAV_PASSWORD="$webdav_password"
   export BRENVOLD_SMB_URL="smb://127.0.0.1:$SMB_PORT/brenvold"
+  export BRENVOLD_SMB_OTHER_SHARE=brenvold-other BRENVOLD_SMB_CLOSED_SHARE=brenvold-closed
   export BRENVOLD_SMB_USER=brenvold-test BRENVOLD_SMB_PASSWORD="$smb_password"
 fi
 

@@ -57,10 +57,15 @@ std::unique_ptr<SMBClient> SMBClient::create(std::string domain) {
                   char* password, int passwordSize) {
         const auto* self = static_cast<const SMBClient*>(smb().getOptionUserData(c));
         copy(workgroup, workgroupSize, self->domain_);
-        copy(user, userSize, self->credential_.user);
-        copy(password, passwordSize, self->credential_.password);
+        // Asked for only while an open is under way.
+        if (!self->signingIn_) return;
+        copy(user, userSize, self->signingIn_->user);
+        copy(password, passwordSize, self->signingIn_->password);
       });
   smb().setOptionNoAutoAnonymousLogin(context, 1);
+  // The option of one connection for every share of a server stays off: with it, this library
+  // (4.17) connects a cached connection back to the share it first opened whatever share is asked,
+  // so a share that does not exist or is closed to the user would open.
   if (!smb().initContext(context)) {
     smb().freeContext(context, 1);
     return nullptr;
@@ -79,28 +84,59 @@ platform::ErrorPtr SMBClient::connectShare(const platform::URL& serverUrl, const
                                            platform::URLCredential credential, bool encrypted,
                                            std::uint32_t timeoutMilliseconds) {
   if (spent_) return systemError(EBUSY);
-  smb().setTimeout(context_, static_cast<int>(timeoutMilliseconds));
-  credential_ = std::move(credential);
-  auto error = open(serverUrl, shareName, encrypted);
-  credential_ = {};
-  // The library keeps a signed-in connection for the next open of the same server, share and user
-  // name, whatever the password then: none is kept.
-  if (smb().getFunctionPurgeCachedServers(context_)(context_) != 0) spent_ = true;
-  return error;
-}
-
-platform::ErrorPtr SMBClient::open(const platform::URL& serverUrl, const std::string& shareName, bool encrypted) {
   // Without a name the library would list the server's shares instead of opening one.
   if (shareName.empty() || shareName == "/") return systemError(ENOENT);
   if (!serverUrl.host() || serverUrl.host()->empty()) return systemError(EINVAL);
   auto host = numericHost(*serverUrl.host());
   if (auto* error = std::get_if<platform::ErrorPtr>(&host)) return *error;
-  smb().setPort(context_, static_cast<std::uint16_t>(serverUrl.port().value_or(0)));
-  smb().setOptionSmbEncryptionLevel(context_, encrypted ? SMBC_ENCRYPTLEVEL_REQUIRE : SMBC_ENCRYPTLEVEL_NONE);
-  const std::string url = "smb://" + std::get<std::string>(host) + "/" + platform::percentEncodePathSegment(shareName);
+  SignIn signIn{.host = std::get<std::string>(std::move(host)),
+                .port = static_cast<std::uint16_t>(serverUrl.port().value_or(0)),
+                .share = shareName,
+                .user = std::move(credential.user),
+                .password = std::move(credential.password),
+                .encrypted = encrypted,
+                .timeoutMilliseconds = timeoutMilliseconds};
+  // The library would answer with the kept connection whatever this open's password, port,
+  // encryption or timeout.
+  if (kept_ && *kept_ != signIn) {
+    kept_.reset();
+    if (!dropConnections()) return systemError(EBUSY);
+  }
+  const bool reusing = kept_.has_value();
+  auto error = open(signIn);
+  // The server may have dropped the kept connection since the last check: a check fails only on a
+  // connection of its own (one that timed out is not waited for twice).
+  if (error && reusing && error->code() != ETIMEDOUT) {
+    kept_.reset();
+    if (dropConnections()) error = open(signIn);
+  }
+  if (!error) {
+    kept_ = std::move(signIn);
+    return nullptr;
+  }
+  // Whatever the library holds after a failure (a connection the server dropped or refused) is
+  // not used for the next open.
+  kept_.reset();
+  dropConnections();
+  return error;
+}
+
+bool SMBClient::dropConnections() {
+  if (smb().getFunctionPurgeCachedServers(context_)(context_) != 0) spent_ = true;
+  return !spent_;
+}
+
+platform::ErrorPtr SMBClient::open(const SignIn& signIn) {
+  smb().setTimeout(context_, static_cast<int>(signIn.timeoutMilliseconds));
+  smb().setPort(context_, signIn.port);
+  smb().setOptionSmbEncryptionLevel(context_, signIn.encrypted ? SMBC_ENCRYPTLEVEL_REQUIRE : SMBC_ENCRYPTLEVEL_NONE);
+  const std::string url = "smb://" + signIn.host + "/" + platform::percentEncodePathSegment(signIn.share);
+  signingIn_ = &signIn;
   errno = 0;
   SMBCFILE* directory = smb().getFunctionOpendir(context_)(context_, url.c_str());
-  if (!directory) return systemError(errno != 0 ? errno : EIO);
+  const int failure = errno != 0 ? errno : EIO;
+  signingIn_ = nullptr;
+  if (!directory) return systemError(failure);
   smb().getFunctionClosedir(context_)(context_, directory);
   return nullptr;
 }

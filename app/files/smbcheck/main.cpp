@@ -3,10 +3,10 @@
 // workgroup, as the program's share check asks (app/files/SMBCheckProcess.h). Its argument is the
 // id of that program's process. It reads requests one after another on its standard input and
 // writes each one's answer on its standard output before it reads the next. One client of the
-// library serves the checks, and keeps no connection from one to the next; each waits for the
-// server as long as its request says, so that a server that never answers fails its own check
-// alone. It ends at the end of its input (exit status 0), or when a request cannot be read (exit
-// status 2: that one gets no answer).
+// library serves the checks, and keeps a signed-in connection only for a next check of the same
+// share with the same credential and timeout (SMBClient.h); each waits for the server as long as its
+// request says, so that a server that never answers fails its own check alone. It ends at the end of its input (exit
+// status 0), or when a request cannot be read (exit status 2: that one gets no answer).
 #include <sys/prctl.h>
 #include <unistd.h>
 

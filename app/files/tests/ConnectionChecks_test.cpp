@@ -259,8 +259,8 @@ TEST_F(ConnectionChecksTest, SMBAddressWithAFolderChecksTheFoldersNameAsTheShare
 }
 
 TEST_F(ConnectionChecksTest, OneProgramServesChecksOneAfterAnotherEachWithOnlyItsOwnCredential) {
-  // Each check after one that opened the share: nothing of the library's connection or credential
-  // carries over to the next, which opens with its own or not at all.
+  // Each check after one that opened the share: the signed-in connection serves no check with
+  // another credential or share, which opens with its own or not at all.
   const auto url = service("BRENVOLD_SMB_URL");
   const auto user = service("BRENVOLD_SMB_USER");
   const auto password = service("BRENVOLD_SMB_PASSWORD");
@@ -766,6 +766,19 @@ class HoldingRelay {
     }
     wake();
   }
+  /// Ends every connection at the server's side, as a server that drops its clients.
+  void dropAll() {
+    std::lock_guard lock(mutex_);
+    for (const auto& connection : connections_) {
+      ::shutdown(connection.client, SHUT_RDWR);
+      ::shutdown(connection.server, SHUT_RDWR);
+    }
+  }
+  /// The connections that clients made.
+  std::size_t connections() {
+    std::lock_guard lock(mutex_);
+    return connections_.size();
+  }
   /// Every client's connection is closed.
   bool clientsGone() {
     std::lock_guard lock(mutex_);
@@ -953,6 +966,90 @@ TEST_F(ConnectionChecksTest, AnSMBCheckUnderWayWhenItsUserLeavesSendsNothingMore
         << "the completion is told once, with no share";
     EXPECT_FALSE(share->connectionCheckResult());
   }
+}
+
+TEST_F(ConnectionChecksTest, AProgramReusesItsSignedInConnectionOnlyForTheSameServerShareAndCredential) {
+  const auto server = *platform::URL::fromString(service("BRENVOLD_SMB_URL"));
+  const auto user = service("BRENVOLD_SMB_USER");
+  const auto password = service("BRENVOLD_SMB_PASSWORD");
+  const auto shareName = server.lastPathComponent();
+  // The relay counts the program's connections to the server.
+  HoldingRelay relay(server.port().value_or(0));
+  relay.release();
+  const auto at = [](int port, const std::string& share) {
+    return "smb://127.0.0.1:" + std::to_string(port) + "/" + share;
+  };
+  const auto url = at(relay.port(), shareName);
+  const auto other = at(relay.port(), service("BRENVOLD_SMB_OTHER_SHARE"));
+  const auto closed = at(relay.port(), service("BRENVOLD_SMB_CLOSED_SHARE"));
+  const auto missing = at(relay.port(), "no-such-share");
+  const auto started = SMBCheckProcess::started();
+  auto made = SMBCheckProcess::start();
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SMBCheckProcess>>(made));
+  auto& program = *std::get<std::unique_ptr<SMBCheckProcess>>(made);
+  const auto checkOf = [&](const SMBCheckRequest& request) {
+    CheckStop stop;
+    return program.check(request, stop);
+  };
+  struct Case {
+    const char* what;
+    SMBCheckRequest request;
+    long error;  ///< 0: the share opened
+    std::size_t newConnections;
+  };
+  const Case cases[] = {
+      {"the first check signs in", {url, user, password}, 0, 1},
+      {"the same check again takes the signed-in connection", {url, user, password}, 0, 0},
+      {"and again", {url, user, password}, 0, 0},
+      {"another password for the same share and user", {url, user, "wrong"}, EACCES, 1},
+      {"the right password after a refusal", {url, user, password}, 0, 1},
+      {"the same again", {url, user, password}, 0, 0},
+      {"another user", {url, "someone-else", password}, EACCES, 1},
+      {"the right user after a refusal", {url, user, password}, 0, 1},
+      {"the same host on a port where nothing listens", {at(closedPort(), shareName), user, password}, ECONNREFUSED, 0},
+      {"the relay's port again", {url, user, password}, 0, 1},
+      // Each share is the server's own verdict on a connection of its own: another share's
+      // connection never answers for it.
+      {"another share of the same server", {other, user, password}, 0, 1},
+      {"the other share again", {other, user, password}, 0, 0},
+      {"a share that the server does not have", {missing, user, password}, ENOENT, 1},
+      {"a share that opened before", {url, user, password}, 0, 1},
+      {"a share that the server keeps from the user", {closed, user, password}, EACCES, 1},
+      {"another password for another share", {other, user, "wrong"}, EACCES, 1},
+      {"the share after another one", {url, user, password}, 0, 1},
+      {"another timeout", {url, user, password, 15000}, 0, 1},
+      {"the default timeout again", {url, user, password}, 0, 1},
+      {"the same again", {url, user, password}, 0, 0},
+  };
+  for (const auto& [what, request, error, newConnections] : cases) {
+    SCOPED_TRACE(what);
+    const auto before = relay.connections();
+    const auto answer = checkOf(request);
+    ASSERT_TRUE(answer);
+    if (error == 0) {
+      EXPECT_EQ(answer->outcome, SMBCheckAnswer::Outcome::opened)
+          << (answer->error ? answer->error->localizedDescription() : "");
+    } else {
+      EXPECT_EQ(answer->outcome, SMBCheckAnswer::Outcome::notOpened);
+      ASSERT_TRUE(answer->error);
+      EXPECT_EQ(answer->error->code(), error) << answer->error->localizedDescription();
+    }
+    EXPECT_EQ(relay.connections() - before, newConnections);
+  }
+
+  // The server drops the kept connection (after the library's last look at it): the next check
+  // opens the share on a new one, which the check after it takes.
+  relay.dropAll();
+  for (const std::size_t newConnections : {1u, 0u}) {
+    const auto before = relay.connections();
+    const auto answer = checkOf({url, user, password});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->outcome, SMBCheckAnswer::Outcome::opened)
+        << (answer->error ? answer->error->localizedDescription() : "");
+    EXPECT_EQ(relay.connections() - before, newConnections);
+  }
+  EXPECT_TRUE(program.usable());
+  EXPECT_EQ(SMBCheckProcess::started() - started, 1u);
 }
 
 TEST_F(ConnectionChecksTest, AStoppedCheckEndsItsProgramAndTheNextCheckHasANewOne) {
