@@ -517,6 +517,20 @@ void addNearMissRows(std::vector<Row>& out) {
                           }),
                  {},
                  Flow::studentContact});
+  // The FAQ page of one answer of punctuation, which the page's address carries as three bytes each.
+  out.push_back({"113.7 older settings, FAQ of one answer of dots 2 MiB",
+                 {"GET /brenvold/api/v1/settings"},
+                 bodyFile("near-faq-dots",
+                          [] {
+                            auto answer = demo().settings;
+                            answer["results"].at(0)["support"]["faq"].at(0)["answer"]["en_US"] = "<text>";
+                            const std::string frame = answer.dump();
+                            const auto at = frame.find("<text>");
+                            return frame.substr(0, at) + std::string(kRecordBytes - frame.size(), '.') +
+                                   frame.substr(at + 6);
+                          }),
+                 {},
+                 Flow::studentFaq});
   out.push_back({"113.7 push device, attributes of an app each 2 MiB",
                  {"POST /brenvold/api/v1/push/devices"},
                  bodyFile("near-push-attributes", [] {
