@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/JsonRenderingView.h"
 
-#include <cctype>
-#include <string>
-#include <string_view>
-
 #include <nlohmann/json.hpp>
 
 #include "app/components/ViewLayout.h"
@@ -48,25 +44,6 @@ class TextCollector : public nlohmann::json::json_sax_t {
   std::string& out_;
 };
 
-/// Appends `json` as `encodeJson` has it, making room for all of it at once: the JSON of a page may
-/// take megabytes, and its encoded form up to three times as many.
-void appendEncodedJson(std::string_view json, std::string& out) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const auto kept = [](unsigned char c) { return c < 0x80 && std::isalnum(c) != 0; };
-  std::size_t escaped = 0;
-  for (const unsigned char c : json) escaped += kept(c) ? 0 : 1;
-  out.reserve(out.size() + json.size() + 2 * escaped);
-  for (const unsigned char c : json) {
-    if (kept(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-}
-
 }  // namespace
 
 const std::shared_ptr<platform::web::WebView>& JsonRenderingView::webView() {
@@ -83,24 +60,14 @@ std::shared_ptr<platform::web::WebView> JsonRenderingView::makeWebView() {
   return web;
 }
 
-std::string JsonRenderingView::encodeJson(std::string_view json) {
-  std::string out;
-  appendEncodedJson(json, out);
-  return out;
-}
+std::string JsonRenderingView::encodeJson(std::string_view json) { return platform::percentEncodeAlphanumerics(json); }
 
 void JsonRenderingView::load(std::optional<std::string> json, const std::string& route) {
   auto page = platform::Bundle::main().pathForResource("index", "html", "html");
   if (!page || !json) return;
-  // Kept for the screen's text: without the room a text grown by appending has left over.
-  json->shrink_to_fit();
-  std::optional<platform::URL> url;
-  {
-    // The address is given up as soon as the URL holds it.
-    auto text = "file://" + platform::percentEncodePath(page->string()) + route + "?json=";
-    appendEncodedJson(*json, text);
-    url = platform::URL::fromString(text);
-  }
+  auto text = "file://" + platform::percentEncodePath(page->string()) + route + "?json=";
+  text += encodeJson(*json);
+  auto url = platform::URL::fromString(text);
   auto folder = platform::URL::fromString("file://" + platform::percentEncodePath(page->parent_path().string()) + "/");
   if (!url || !folder) return;
   shownJson_ = std::move(json);
