@@ -99,7 +99,9 @@ const std::vector<std::string> kLoginAnswers{"POST /vizaz/security/rest/auth/log
 enum class Flow {
   studentLogin,
   studentFaq,
+  studentContact,
   teacherClassroom,
+  teacherProfiles,
   teacherExit,
   employeeCompliance,
   employeeShares,
@@ -119,6 +121,8 @@ struct Row {
   /// With `again`: only the run before gets the replaced answers; the next start meets a fresh server
   /// of the demo's own answers, and pays for what the run before left in the data folder.
   bool beforeOnly = false;
+  /// Further requests whose bodies are replaced, each by a file of its own.
+  std::vector<std::pair<std::string, std::function<std::string()>>> moreBodies{};
 };
 
 /// `[item,item,...]` of about `bytes`, inside `head` and `tail`.
@@ -448,6 +452,98 @@ std::string resultsOf(const nlohmann::ordered_json& answer, std::uint64_t bytes,
 
 std::function<std::string(std::size_t)> same(std::string item) {
   return [item = std::move(item)](std::size_t) { return item; };
+}
+
+/// Issue 113's near-misses: a parent's data held by each child (a lesson profile's owner), a screen
+/// that copies what it shows (a course's tile, the FAQ and contact pages), and long lists and maps
+/// inside one record (a lesson's licences and device problems, a push registration's attributes).
+void addNearMissRows(std::vector<Row>& out) {
+  const char* const templates = "GET /brenvold/api/v1/education/lesson/templates";
+  const std::string tara = "0b000000-0000-4000-8000-000000000003";
+  // 200 of the demo's profiles, each of its own uuid and all of tara's; her name 1 MB long in the
+  // owners' lookup (which the classroom's student lookup gets as well: it then finds no student).
+  out.push_back({"113.7 teacher: 200 lesson profiles of one owner named 1 MB",
+                 {templates},
+                 bodyFile("near-profiles",
+                          [tara] {
+                            auto list = nlohmann::ordered_json::parse(
+                                std::ifstream(fs::path(BRENVOLD_DEMO_DATA_DIR) / "lessonTemplates.json"));
+                            for (auto& profile : list) profile["ownerUuid"] = tara;
+                            nlohmann::ordered_json answer = {{"status", "OK"}, {"results", kMarker}};
+                            return filled(answer, kListBytes, cycled(list, true), 200);
+                          }),
+                 {},
+                 Flow::teacherProfiles,
+                 false,
+                 {{kUserGroup, bodyFile("near-owner", [tara] {
+                     const nlohmann::ordered_json answer = {
+                         {"status", "OK"}, {"results", {{{"uuid", tara}, {"name", std::string(kMiB, 'T')}}}}};
+                     return answer.dump();
+                   })}}});
+  out.push_back({"113.7 teacher: a course with 3.7 million studentUsers 32 MiB",
+                 {"GET /brenvold/api/v1/education/users/.*/courses"},
+                 bodyFile("near-course-students",
+                          [] {
+                            auto courses = nlohmann::ordered_json::parse(
+                                std::ifstream(fs::path(BRENVOLD_DEMO_DATA_DIR) / "courses.json"));
+                            courses.at(0)["details"]["studentUsers"] = kMarker;
+                            const nlohmann::ordered_json answer = {{"status", "OK"}, {"results", courses}};
+                            return filled(answer, kListBytes,
+                                          [](std::size_t n) { return "\"" + padded(n % 1'000'000, 6) + "\""; });
+                          }),
+                 {},
+                 Flow::teacherExit});
+  out.push_back({"113.7 lesson, a device's lessonDeviceProblems 32 MiB",
+                 {kLessons},
+                 bodyFile("near-device-problems",
+                          [] {
+                            auto answer = demo().lessons;
+                            auto& students = answer["results"].at(0)["studentInformation"];
+                            students.begin().value()["studentDevices"].at(0)["lessonDeviceProblems"] = kMarker;
+                            return filled(answer, kListBytes, same("\"MISSING_APPS\""));
+                          }),
+                 {},
+                 Flow::teacherClassroom});
+  // The contact page's text: the demo's sentence repeated to the bound of a record's answer.
+  out.push_back({"113.7 older settings, support text 2 MiB",
+                 {"GET /brenvold/api/v1/settings"},
+                 bodyFile("near-support",
+                          [] {
+                            auto answer = demo().settings;
+                            auto& support = answer["results"].at(0)["support"];
+                            const std::string sentence = support["text"]["en_US"].get<std::string>() + " ";
+                            support["text"]["en_US"] = "<text>";
+                            const std::string frame = answer.dump();
+                            std::string text;
+                            while (frame.size() + text.size() + sentence.size() < kRecordBytes) text += sentence;
+                            const auto at = frame.find("<text>");
+                            return frame.substr(0, at) + text + frame.substr(at + 6);
+                          }),
+                 {},
+                 Flow::studentContact});
+  // The FAQ page of one answer of punctuation, which the page's address carries as three bytes each.
+  out.push_back({"113.7 older settings, FAQ of one answer of dots 2 MiB",
+                 {"GET /brenvold/api/v1/settings"},
+                 bodyFile("near-faq-dots",
+                          [] {
+                            auto answer = demo().settings;
+                            answer["results"].at(0)["support"]["faq"].at(0)["answer"]["en_US"] = "<text>";
+                            const std::string frame = answer.dump();
+                            const auto at = frame.find("<text>");
+                            return frame.substr(0, at) + std::string(kRecordBytes - frame.size(), '.') +
+                                   frame.substr(at + 6);
+                          }),
+                 {},
+                 Flow::studentFaq});
+  out.push_back({"113.7 push device, attributes of an app each 2 MiB",
+                 {"POST /brenvold/api/v1/push/devices"},
+                 bodyFile("near-push-attributes", [] {
+                   const nlohmann::ordered_json answer = {{"status", "OK"},
+                                                          {"results", {{{"uuid", "p-1"}, {"attributes", kMarker}}}}};
+                   return filled(
+                       answer, kRecordBytes, [](std::size_t n) { return "\"" + padded(n, 7) + R"(":"v")"; },
+                       std::numeric_limits<std::size_t>::max(), "{}");
+                 })});
 }
 
 /// Issue 113's shapes: one app whose released versions and versions in review come in equal numbers
@@ -797,10 +893,14 @@ const char* flowName(Flow flow) {
       return "sam.student login";
     case Flow::studentFaq:
       return "sam.student FAQ";
+    case Flow::studentContact:
+      return "sam.student Contact";
     case Flow::teacherClassroom:
       return "tara.teacher classroom";
     case Flow::teacherExit:
       return "tara.teacher exit";
+    case Flow::teacherProfiles:
+      return "tara.teacher lesson profiles";
     case Flow::employeeCompliance:
       return "emma.employee compliance";
     case Flow::employeeShares:
@@ -820,8 +920,17 @@ FlowSteps stepsOf(Flow flow) {
     case Flow::studentFaq:
       return {
           "sam.student", "demo-sam-2024", false, false, {{"menu", {"\"FAQ\""}}, {"tap FAQ", {"How do I get an app?"}}}};
+    case Flow::studentContact:
+      return {"sam.student",
+              "demo-sam-2024",
+              false,
+              false,
+              {{"menu", {"\"Contact\""}}, {"tap Contact", {"it@demo-school.example"}}}};
     case Flow::teacherClassroom:
       return {"tara.teacher", "demo-tara-2024", true, false, {}, {"Start lesson"}, {"failed", "Failed"}};
+    case Flow::teacherProfiles:
+      return {"tara.teacher",   "demo-tara-2024",    true, false, {{"tap Exit", {"Maths practice"}}},
+              {"Start lesson"}, {"failed", "Failed"}};
     case Flow::teacherExit:
       return {"tara.teacher",   "demo-tara-2024",    true, false, {{"tap Exit", {"Prepare lesson"}}},
               {"Start lesson"}, {"failed", "Failed"}};
@@ -868,8 +977,9 @@ std::vector<Row> rows() {
   const std::vector<std::pair<std::string, std::string>> shapes{{"objects", "{}"}, {"zeros", "0"}, {"texts", "\"a\""}};
   constexpr std::uint64_t k60MB = 60'000'000;
   std::vector<Row> out{{"plain", {}, {}}};
-  for (const auto flow : {Flow::studentFaq, Flow::teacherClassroom, Flow::teacherExit, Flow::employeeCompliance,
-                          Flow::employeeShares, Flow::employeeSearch, Flow::reviewerApprove}) {
+  for (const auto flow :
+       {Flow::studentFaq, Flow::studentContact, Flow::teacherClassroom, Flow::teacherProfiles, Flow::teacherExit,
+        Flow::employeeCompliance, Flow::employeeShares, Flow::employeeSearch, Flow::reviewerApprove}) {
     out.push_back({std::string("plain: ") + flowName(flow), {}, {}, {}, flow});
   }
   for (const auto& [shape, item] : shapes) {
@@ -900,6 +1010,7 @@ std::vector<Row> rows() {
   addCountRows(out);
   addJoinRows(out);
   addIssue113Rows(out);
+  addNearMissRows(out);
   return out;
 }
 
@@ -1090,6 +1201,10 @@ Figures login(const Row& row, const std::string& binary) {
       options.emplace_back("--fault");
       options.push_back("body=" + file + "@" + request);
     }
+  }
+  for (const auto& [request, body] : row.moreBodies) {
+    options.emplace_back("--fault");
+    options.push_back("body=" + body() + "@" + request);
   }
   options.insert(options.end(), row.serverOptions.begin(), row.serverOptions.end());
   std::vector<std::string> plainOptions;

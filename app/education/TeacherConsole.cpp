@@ -38,10 +38,10 @@ void sortByName(std::vector<LessonTemplate>& templates) {
   templates = std::move(sorted);
 }
 
-User ownerRecord(const UserGroupInfo& info) {
-  User user;
-  user.uuid = info.uuid;
-  user.name = info.name;
+std::shared_ptr<const User> ownerRecord(const UserGroupInfo& info) {
+  auto user = std::make_shared<User>();
+  user->uuid = info.uuid;
+  user->name = info.name;
   return user;
 }
 
@@ -208,7 +208,7 @@ void TeacherConsole::storeTemplates(std::vector<LessonTemplate> templates, const
   for (auto& t : templates) {
     if (!t.ownerUuid()) continue;
     auto owner = ownerCache_.find(*t.ownerUuid());
-    t.setOwner(owner != ownerCache_.end() ? std::optional<User>(owner->second) : std::nullopt);
+    t.setOwner(owner != ownerCache_.end() ? brenvoldkit::SharedValue<User>(owner->second) : std::nullopt);
   }
   sortByName(templates);
   allLessonTemplates_ = std::move(templates);
@@ -238,10 +238,10 @@ void TeacherConsole::refreshLessonTemplate(brenvoldkit::Result<LessonTemplate> r
       postingTo<std::vector<UserGroupInfo>>(
           mainQueue_, [self = shared_from_this(), token = sessionToken(), finish, refreshed](auto infos) mutable {
             if (infos.empty() || !token.current()) return finish(std::nullopt);
-            const User user = ownerRecord(infos.front());
-            if (user.uuid) {
+            auto user = ownerRecord(infos.front());
+            if (user->uuid) {
               refreshed.setOwner(user);
-              self->ownerCache_[*user.uuid] = user;
+              self->ownerCache_[*user->uuid] = user;
             }
             // The list may have been reloaded while the owner was looked up: look the template up again.
             if (std::find(self->allLessonTemplates_.begin(), self->allLessonTemplates_.end(), refreshed) ==

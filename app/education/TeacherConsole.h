@@ -72,8 +72,9 @@ class TeacherConsole final : public UserSessionPart, public std::enable_shared_f
   void setStoredActiveLessonNavController(const std::shared_ptr<platform::ui::NavigationController>& controller) {
     storedActiveLessonNavController_ = controller;
   }
-  /// User uuid → a user with only uuid and name; grows while the user stays signed in.
-  const std::map<std::string, brenvoldkit::User>& ownerCache() const { return ownerCache_; }
+  /// User uuid → a user with only uuid and name, which every template of that owner shares; grows
+  /// while the user stays signed in.
+  const std::map<std::string, std::shared_ptr<const brenvoldkit::User>>& ownerCache() const { return ownerCache_; }
   /// Every template the teacher may see, sorted by name (no name counts as ""), owners filled in.
   const std::vector<brenvoldkit::LessonTemplate>& allLessonTemplates() const { return allLessonTemplates_; }
   /// Counts the changes of `allLessonTemplates`: a list made of it is current while this stays.
@@ -143,7 +144,7 @@ class TeacherConsole final : public UserSessionPart, public std::enable_shared_f
   bool systemAppsLoading_ = false;
   std::optional<SystemAppMap> iosSystemAppCache_;
   std::weak_ptr<platform::ui::NavigationController> storedActiveLessonNavController_;
-  std::map<std::string, brenvoldkit::User> ownerCache_;
+  std::map<std::string, std::shared_ptr<const brenvoldkit::User>> ownerCache_;
   std::vector<brenvoldkit::LessonTemplate> allLessonTemplates_;
   std::uint64_t lessonTemplatesChanges_ = 0;
   std::optional<brenvoldkit::LessonScheduleSettings> storedLessonScheduleSettings_;

@@ -17,9 +17,8 @@ TeacherCoursesCollectionViewCell::TeacherCoursesCollectionViewCell() : Collectio
   setUpAppearance();
 }
 
-void TeacherCoursesCollectionViewCell::setCourse(std::optional<brenvoldkit::Course> course) {
-  course_ = std::move(course);
-  courseNameLabel->setText(course_ && course_->name ? *course_->name : "\u2013");
+void TeacherCoursesCollectionViewCell::setCourse(const brenvoldkit::Course& course) {
+  courseNameLabel->setText(course.name ? *course.name : "\u2013");
 }
 
 void TeacherCoursesCollectionViewCell::setUpAppearance() {

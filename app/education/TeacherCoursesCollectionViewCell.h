@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include "app/components/GradientView.h"
 #include "kit/education/Course.h"
@@ -21,18 +20,15 @@ class TeacherCoursesCollectionViewCell : public platform::ui::CollectionViewCell
   std::shared_ptr<platform::ui::Label> courseNameLabel = std::make_shared<platform::ui::Label>();
   std::shared_ptr<GradientView> backgroundColorView = std::make_shared<GradientView>();
 
-  const std::optional<brenvoldkit::Course>& course() const { return course_; }
-  /// Shows the name; an en dash for a course without one.
-  void setCourse(std::optional<brenvoldkit::Course> course);
+  /// Shows the course's name; an en dash for a course without one. The tile keeps nothing else of
+  /// it: a course may list thousands of members, and a tap finds the course by its place.
+  void setCourse(const brenvoldkit::Course& course);
 
   virtual void updateGradient();
   /// Once, as the interface file loads the tile: rounded card with a shadow around it.
   virtual void setUpAppearance();
 
   void setSelected(bool selected) override;
-
- private:
-  std::optional<brenvoldkit::Course> course_;
 };
 
 }  // namespace brenvold

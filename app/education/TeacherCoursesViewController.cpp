@@ -59,10 +59,10 @@ bool TeacherCoursesViewController::shouldSelectItemAt(platform::ui::CollectionVi
   return false;
 }
 
-void TeacherCoursesViewController::didSelectItemAt(platform::ui::CollectionView& collectionView, IndexPath indexPath) {
-  auto cell = std::dynamic_pointer_cast<TeacherCoursesCollectionViewCell>(collectionView.cellForItem(indexPath));
-  if (!cell) return;
-  if (auto d = delegate()) d->setSelectedCourse(cell->course());
+void TeacherCoursesViewController::didSelectItemAt(platform::ui::CollectionView&, IndexPath indexPath) {
+  const auto all = courses();
+  if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= all.size()) return;
+  if (auto d = delegate()) d->setSelectedCourse(all[static_cast<std::size_t>(indexPath.item)]);
 }
 
 }  // namespace brenvold

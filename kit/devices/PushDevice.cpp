@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/devices/PushDevice.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
 
@@ -21,6 +24,24 @@ std::optional<PushDevice::Attributes> textMap(const platform::Json& json, const 
   auto decoded = platform::decodeJson<PushDevice::Attributes>(*it);
   if (!decoded) return std::nullopt;
   return std::move(decoded).value();
+}
+
+/// `textMap` of a member given up: each text is moved into the map and its entry dropped from the
+/// member as it goes (from the back, so that nothing in the member moves).
+std::optional<PushDevice::Attributes> takeTextMap(platform::Json&& member) {
+  if (!member.is_object()) return std::nullopt;
+  for (const auto& [key, value] : member.items()) {
+    if (!value.is_string()) return std::nullopt;
+  }
+  auto& entries = member.get_ref<platform::Json::object_t&>();
+  PushDevice::Attributes out;
+  auto at = out.end();
+  while (!entries.empty()) {
+    auto& [key, value] = entries.back();
+    at = out.insert_or_assign(at, key, std::move(value.get_ref<std::string&>()));
+    entries.pop_back();
+  }
+  return out;
 }
 
 std::optional<std::int64_t> integer(const platform::Json& json, const char* key) {
@@ -67,6 +88,15 @@ std::shared_ptr<PushDevice> PushDevice::init(const platform::Json& json) {
   record->appVersion = text(json, "appVersion").value_or(bundle.buildVersion().value_or("unknown"));
   record->badge = integer(json, "badge").value_or(0);
   record->attributes = textMap(json, "attributes").value_or(Attributes{});
+  return record;
+}
+
+std::shared_ptr<PushDevice> PushDevice::init(platform::Json&& json) {
+  if (!json.is_object() || !json.contains("attributes")) return init(std::as_const(json));
+  platform::Json attributes = std::move(json["attributes"]);
+  json.erase("attributes");
+  auto record = init(std::as_const(json));
+  if (record) record->attributes = takeTextMap(std::move(attributes)).value_or(Attributes{});
   return record;
 }
 

@@ -23,10 +23,23 @@ std::optional<platform::URL> pushDevicesUrl(const RequestDependencies& dependenc
   return components->url();
 }
 
+/// The first result of the older envelope (as deserializeLegacyResponseResult reads it), made a
+/// record from its tree, which it takes from.
+std::shared_ptr<PushDevice> firstResult(Body data) {
+  if (!data) return nullptr;
+  auto envelope = platform::decodeJsonText<decoding_detail::LegacyResults>(*data);
+  if (!envelope) return nullptr;
+  auto& results = envelope.value().results;
+  if (results.empty()) return nullptr;
+  for (const auto& result : results) {
+    if (!result.is_object()) return nullptr;
+  }
+  return PushDevice::init(std::move(results.front()));
+}
+
 void send(const RequestDependencies& dependencies, OutgoingRequest request, PushDeviceApi::Completion completion) {
   request.logging = RequestLogging::none;
-  sendRequest(dependencies, std::move(request),
-              answering(&deserializeLegacyResponseResult<PushDevice>, valueOrEmpty(std::move(completion))));
+  sendRequest(dependencies, std::move(request), answering(&firstResult, valueOrEmpty(std::move(completion))));
 }
 
 void upload(const char* method, const PushDevice& pushDevice, const std::string* uuid,

@@ -7,11 +7,13 @@
 
 #include "kit/accounts/User.h"
 #include "kit/education/LessonContent.h"
+#include "kit/education/SharedValue.h"
 #include "platform/foundation/JsonCoding.h"
 
 namespace brenvoldkit {
 
-/// A teacher's reusable lesson preset. A value: copies are independent.
+/// A teacher's reusable lesson preset. A value: copies are independent (they share the owner,
+/// which no one can change, only replace).
 ///
 /// JSON: keys equal the field names; the three lists are required and always written, every
 /// other key optional (absent or null: no value) and left out without value. `owner` travels with
@@ -37,8 +39,8 @@ class LessonTemplate final : public LessonContentFields {
   void setCreationDate(std::optional<std::int64_t> value) { creationDate_ = value; }
   const std::optional<std::int64_t>& modificationDate() const { return modificationDate_; }
   void setModificationDate(std::optional<std::int64_t> value) { modificationDate_ = value; }
-  const std::optional<User>& owner() const { return owner_; }
-  void setOwner(std::optional<User> value) { owner_ = std::move(value); }
+  const SharedValue<User>& owner() const { return owner_; }
+  void setOwner(SharedValue<User> value) { owner_ = std::move(value); }
 
   /// Templates are the same template when their uuids are equal (two without uuid too); no
   /// other field counts.
@@ -69,7 +71,7 @@ class LessonTemplate final : public LessonContentFields {
   std::optional<std::string> createdBy_;
   std::optional<std::int64_t> creationDate_;
   std::optional<std::int64_t> modificationDate_;
-  std::optional<User> owner_;
+  SharedValue<User> owner_;
 };
 
 }  // namespace brenvoldkit

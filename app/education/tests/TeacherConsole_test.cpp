@@ -9,6 +9,7 @@
 
 #include "EducationTestSupport.h"
 #include "kit/education/LessonTemplateApi.h"
+#include "platform/testing/HeapPeak.h"
 #include "platform/ui/NavigationController.h"
 
 namespace brenvold::educationtest {
@@ -310,6 +311,37 @@ TEST_F(TeacherConsoleTest, EveryAnsweredOwnerIsCachedAndALaterRefreshFindsItWith
   EXPECT_EQ(refreshed->owner()->name, "Also answered");
 }
 
+// The templates of one owner share the owner's record: 200 of them with an owner whose name is
+// 1 MB take a few copies of the name while they are read and stored, not one per template, and
+// each still names its owner.
+TEST_F(TeacherConsoleTest, TemplatesOfOneOwnerShareTheOwnersRecord) {
+  if (!platform::testing::HeapPeak().peak()) GTEST_SKIP() << "this build cannot count the heap";
+  const std::string name(std::size_t{1} << 20, 'T');
+  constexpr int kTemplates = 200;
+  std::string templates = "[";
+  for (int i = 0; i < kTemplates; ++i) {
+    templates += std::string(i ? "," : "") + R"({"uuid":"t-)" + std::to_string(i) +
+                 R"(","name":"n","ownerUuid":"u-1","appUuids":[],"iosSystemApps":[],"webLinkUuids":[]})";
+  }
+  routeTemplates(templates + "]");
+  routeOwners(R"([{"uuid":"u-1","name":")" + name + R"("}])");
+  auto console = TeacherConsole::make(port);
+  std::optional<std::size_t> peak;
+  {
+    const platform::testing::HeapPeak heap;
+    reloadTemplates(console);
+    platform::RunLoop::main().runUntilIdle();
+    peak = heap.peak();
+  }
+  ASSERT_TRUE(peak);
+  EXPECT_LT(*peak, 6 * name.size()) << "a copy of the owner per template takes " << kTemplates << " of them";
+  const auto& all = console->allLessonTemplates();
+  ASSERT_EQ(all.size(), std::size_t{kTemplates});
+  EXPECT_TRUE(std::all_of(all.begin(), all.end(), [&](const LessonTemplate& t) {
+    return t.owner() && t.owner()->uuid == "u-1" && t.owner()->name == name;
+  }));
+}
+
 TEST_F(TeacherConsoleTest, RefreshedTemplateTakesItsPlaceOrNothingIsStored) {
   routeTemplates(kTemplates);
   routeOwners(R"([{"uuid":"u-1","name":"Una"},{"uuid":"u-2","name":"Udo"}])");
@@ -339,7 +371,7 @@ TEST_F(TeacherConsoleTest, RefreshedTemplateTakesItsPlaceOrNothingIsStored) {
   ASSERT_TRUE(renamed);
   EXPECT_EQ(names(console->allLessonTemplates()), (std::vector<std::string>{"<none>", "Aardvarks", "Algebra", "Art"}));
   EXPECT_EQ(console->allLessonTemplates()[1].owner()->name, "Vera");
-  EXPECT_EQ(console->ownerCache().at("u-7").name, "Vera");
+  EXPECT_EQ(console->ownerCache().at("u-7")->name, "Vera");
 }
 
 TEST_F(TeacherConsoleTest, LessonBodyCarriesTheTwoUuidsAndNothingElseOfTheTemplate) {

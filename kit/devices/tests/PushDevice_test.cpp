@@ -36,7 +36,18 @@ class PushDeviceTest : public ::testing::Test {
     std::filesystem::remove_all(bundleDir_);
   }
 
-  static std::shared_ptr<PushDevice> init(const char* text) { return PushDevice::init(platform::Json::parse(text)); }
+  /// The record of `text` as the tree's reader makes it, checked against the one made of a tree that
+  /// is kept (the same record, or none from both).
+  static std::shared_ptr<PushDevice> init(const std::string& text) {
+    const auto tree = platform::Json::parse(text);
+    auto kept = PushDevice::init(tree);
+    auto taken = PushDevice::init(platform::Json(tree));
+    EXPECT_EQ(kept == nullptr, taken == nullptr) << text;
+    if (kept && taken) {
+      EXPECT_EQ(kept->jsonDictionary(), taken->jsonDictionary()) << text;
+    }
+    return taken;
+  }
 
  private:
   std::optional<platform::DeviceInfo> previousDevice_;
@@ -108,6 +119,29 @@ TEST_F(PushDeviceTest, InitTreatsValuesOfAnotherTypeAsMissing) {
   EXPECT_FALSE(record->token);
   EXPECT_EQ(record->model, "TestPhone");
   EXPECT_EQ(record->appPackageName, "org.example.brenvold");
+}
+
+// The attributes taken from the tree are the texts of the member in any key order; a member that
+// is no object or holds anything but texts gives none.
+TEST_F(PushDeviceTest, InitTakesTheAttributesTextsInAnyOrder) {
+  const struct {
+    const char* attributes;
+    PushDevice::Attributes expected;
+  } cases[] = {
+      {R"({"a":"1","b":"2","c":"3"})", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+      {R"({"c":"3","b":"2","a":"1"})", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+      {R"({"b":"2","c":"3","a":"1","b":"4"})", {{"a", "1"}, {"b", "4"}, {"c", "3"}}},
+      {R"({})", {}},
+      {R"({"a":"1","b":null})", {}},
+      {R"(["a"])", {}},
+      {R"("a")", {}},
+      {"null", {}},
+  };
+  for (const auto& c : cases) {
+    const auto record = init(std::string(R"({"uuid":"p-1","attributes":)") + c.attributes + "}");
+    ASSERT_NE(record, nullptr) << c.attributes;
+    EXPECT_EQ(record->attributes, c.expected) << c.attributes;
+  }
 }
 
 }  // namespace
