@@ -569,6 +569,34 @@ void addIssue113Rows(std::vector<Row>& out) {
                    {},
                    Flow::reviewerApprove});
   }
+  // A real organisation's compact list: 20,000 apps of one released version each (some 2.5 MB),
+  // whose lists are built within the answer's count.
+  out.push_back({"113.1 app list, 20,000 apps of one released version", {kAppList}, bodyFile("apps-20000", [] {
+                   auto answer = demo().appList;
+                   answer["results"] = kMarker;
+                   return filled(
+                       answer, kListBytes,
+                       [](std::size_t n) {
+                         const std::string id = padded(n, 12);
+                         return R"({"uuid":"a0000000-0000-4000-8000-)" + id +
+                                R"(","type":"NATIVE","versions":[{"uuid":"b0000000-0000-4000-8000-)" + id +
+                                R"(","releaseStatus":"RELEASE","versionName":"1.0"}]})";
+                       },
+                       20000);
+                 })});
+  // The filing of many versions into many categories: one app of 1.2 million categories and 30,000
+  // versions.
+  out.push_back(
+      {"113.3 app list, 1.2 million categories x 30,000 versions", {kAppList}, bodyFile("categories-versions", [] {
+         auto answer = demo().appList;
+         nlohmann::ordered_json versions = nlohmann::ordered_json::array();
+         for (int n = 0; n < 30000; ++n) versions.push_back({{"releaseStatus", "RELEASE"}});
+         const nlohmann::ordered_json app = {
+             {"uuid", "h"}, {"type", "NATIVE"}, {"categories", kMarker}, {"versions", versions}};
+         answer["results"].insert(answer["results"].begin(), app);
+         return filled(
+             answer, kListBytes, [](std::size_t n) { return R"({"name":"c)" + padded(n, 7) + "\"}"; }, 1200000);
+       })});
   for (const std::uint64_t bytes : {kMiB, kListBytes}) {
     const std::string size = sizeName(bytes);
     out.push_back(

@@ -86,6 +86,7 @@ AppVersionModel::AppVersionModel() {
   // The same empty part for every plain version.
   static const auto none = std::make_shared<const App>();
   app_ = none;
+  setReleaseStatus(std::nullopt);
 }
 
 AppVersionModel::~AppVersionModel() { cancelRequest(); }
@@ -124,6 +125,23 @@ const AppVersionModel::Decision& AppVersionModel::decision() const {
 AppVersionModel::Decision& AppVersionModel::editDecision() {
   if (!decision_) decision_ = std::make_unique<Decision>();
   return *decision_;
+}
+
+void AppVersionModel::setReleaseStatus(std::optional<std::string> status) {
+  // One text per known state for all the versions of a catalogue.
+  static const std::optional<std::string> none;
+  static const std::optional<std::string> known[] = {"RELEASE", "REVIEW", "DEVELOPMENT", "ARCHIVE"};
+  releaseStatus_ = &none;
+  if (!status) return;
+  for (const auto& state : known) {
+    if (state == status) {
+      releaseStatus_ = &state;
+      return;
+    }
+  }
+  auto& other = editRare().otherReleaseStatus;
+  other = std::move(status);
+  releaseStatus_ = &other;
 }
 
 AppVersionModel::App& AppVersionModel::editApp() {
@@ -228,7 +246,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   setRare(&Rare::developerName, olderValue(std::move(v.developerName)));
   setRare(&Rare::developerWeb, olderValue(std::move(v.developerWeb)));
   setRare(&Rare::developerEmail, olderValue(std::move(v.developerEmail)));
-  m.releaseStatus_ = olderValue(std::move(v.releaseStatus));
+  m.setReleaseStatus(olderValue(std::move(v.releaseStatus)));
   setDetail(&Details::appDescription, olderValue(std::move(v.description)));
   setDetail(&Details::keywords, olderValue(std::move(v.keywords)));
   setDetail(&Details::changelog, olderValue(std::move(v.changelog)));
@@ -348,9 +366,9 @@ Json AppVersionModel::informationJson() const {
 
 platform::Color AppVersionModel::releaseColor() const {
   const auto rgb = [](double r, double g, double b) { return platform::Color::rgba(r / 255.0, g / 255.0, b / 255.0); };
-  if (releaseStatus_ == "RELEASE") return rgb(92, 184, 92);
-  if (releaseStatus_ == "REVIEW") return rgb(240, 173, 78);
-  if (releaseStatus_ == "DEVELOPMENT") return rgb(91, 192, 222);
+  if (releaseStatus() == "RELEASE") return rgb(92, 184, 92);
+  if (releaseStatus() == "REVIEW") return rgb(240, 173, 78);
+  if (releaseStatus() == "DEVELOPMENT") return rgb(91, 192, 222);
   return rgb(176, 176, 176);
 }
 
@@ -535,11 +553,13 @@ platform::NotificationCenter::ObserverToken AppVersionModel::addActionTypeChange
 
 void AppVersionModel::addActionTypeChangedObserver(const std::shared_ptr<const void>& observer,
                                                    std::function<void(const platform::Notification&)> handler) const {
-  std::erase_if(heldObservers_, [](const auto& held) { return held.first.expired(); });
-  const bool held = std::any_of(heldObservers_.begin(), heldObservers_.end(), [&](const auto& entry) {
+  if (!heldObservers_) heldObservers_ = std::make_unique<HeldObservers>();
+  auto& observers = *heldObservers_;
+  std::erase_if(observers, [](const auto& held) { return held.first.expired(); });
+  const bool held = std::any_of(observers.begin(), observers.end(), [&](const auto& entry) {
     return !entry.first.owner_before(observer) && !observer.owner_before(entry.first);
   });
-  if (!held) heldObservers_.emplace_back(observer, addActionTypeChangedObserver(std::move(handler)));
+  if (!held) observers.emplace_back(observer, addActionTypeChangedObserver(std::move(handler)));
 }
 
 void AppVersionModel::postActionTypeChanged() {

@@ -113,7 +113,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   const std::optional<Date>& expirationDate() const { return rare().expirationDate; }
   const std::optional<std::string>& osVersion() const { return rare().osVersion; }
   const std::optional<std::string>& osVersionNumber() const { return rare().osVersionNumber; }
-  const std::optional<std::string>& releaseStatus() const { return releaseStatus_; }
+  const std::optional<std::string>& releaseStatus() const { return *releaseStatus_; }
   const std::optional<Date>& releaseDate() const { return releaseDate_; }
   const std::optional<std::string>& deviceType() const { return rare().deviceType; }
   const std::optional<std::string>& linkUrl() const { return details().linkUrl; }
@@ -188,7 +188,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   bool canOpen() const;
   bool canInstallNativeApp() const;
   bool canRateApp() const { return isStatusRelease(); }
-  bool isStatusRelease() const { return releaseStatus_ == "RELEASE"; }
+  bool isStatusRelease() const { return *releaseStatus_ == "RELEASE"; }
   bool isStatusReadyToRelease() const;
   bool isActionRunning() const;
   std::int64_t detectInstallationStatus() const;
@@ -266,6 +266,8 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
     std::optional<Date> expirationDate;
     std::optional<std::string> assigneeUuid;
     std::shared_ptr<const ReviewWorkflowStepModel> workflowStep;
+    /// A release state other than the known ones.
+    std::optional<std::string> otherReleaseStatus;
   };
   /// The rare fields, all empty while none was set.
   const Rare& rare() const;
@@ -298,6 +300,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   Decision& editDecision();
   /// The app part to set: one of the version's own where it is shared.
   App& editApp();
+  void setReleaseStatus(std::optional<std::string> status);
   void validateAppInstallActions(const CatalogSession& session);
 
   std::int32_t defaultRank_ = 0;
@@ -310,7 +313,8 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   std::optional<std::string> name_;
   std::optional<std::string> uuid_, version_;
   std::optional<Date> modifiedDate_;
-  std::optional<std::string> releaseStatus_;
+  /// A known state's one text shared by every version, or the rare fields' own.
+  const std::optional<std::string>* releaseStatus_;
   std::optional<Date> releaseDate_;
   float verRating_ = 0;
   std::int32_t verRatingCount_ = 0;
@@ -328,7 +332,9 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   std::unique_ptr<const std::string> platforms_;
   std::unique_ptr<Rare> rare_;
   std::unique_ptr<Decision> decision_;
-  mutable std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>> heldObservers_;
+  /// Made at the first observer held: most versions have none.
+  using HeldObservers = std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>>;
+  mutable std::unique_ptr<HeldObservers> heldObservers_;
 };
 
 /// Case-insensitive order of two whole texts without locale: negative, 0 or positive.

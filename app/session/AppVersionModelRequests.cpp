@@ -93,7 +93,7 @@ std::string AppVersionModel::prepareCommentWithNoteIfAppIsNotInstalled(bool appr
 bool AppVersionModel::requestAction(bool approve, const std::string& comment) {
   editDecision().forApprove = approve;
   if (blockAction_) return false;
-  const std::string status = releaseStatus_.value_or("");
+  const std::string status = releaseStatus().value_or("");
   if (approve && status == "DEVELOPMENT") return moveApplication(comment, "REVIEW");
   if (approve && status == "REVIEW") return approveApplication(comment, workflowNextStep() ? "REVIEW" : "RELEASE");
   if (!approve && status == "REVIEW") return rejectApplication(comment, "ARCHIVE");
@@ -153,9 +153,9 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
     case kReleaseRequest:
       if (!forApprove())
         key = platform::localizableKey("%@ was successfully rejected!");
-      else if (releaseStatus_ == "DEVELOPMENT")
+      else if (releaseStatus() == "DEVELOPMENT")
         key = platform::localizableKey("%@ is ready for review!");
-      else if (releaseStatus_ == "REVIEW")
+      else if (releaseStatus() == "REVIEW")
         key = platform::localizableKey("%@ was successfully released!");
       break;
   }
@@ -164,7 +164,7 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
   const auto current = session();
   // A refusal is said, never shown as done.
   if (answerSucceeds(OlderAnswerKind::decision, status)) {
-    releaseStatus_ = destReleaseStatus();
+    setReleaseStatus(destReleaseStatus());
     validateActionType();
     if (current) {
       current->showNotificationWithMessage(message);

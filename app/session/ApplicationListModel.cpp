@@ -2,9 +2,8 @@
 #include "app/session/ApplicationListModel.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/olderclient/OlderClientSession.h"
@@ -103,10 +102,32 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
 }
 
 AppListAnswer::Reading ApplicationListModel::reinitWithAnswer(std::string_view answer) {
-  auto reading = AppListAnswer::Reading::read;
-  const auto versions = versionsOfAnswer(answer, dataManager_, &reading);
-  if (versions) reinitWithVersions(*versions);
-  return reading;
+  // What the reading makes and the lists built of it count as one, whichever road read the text:
+  // built aside, and taken over only where all of it stayed within what the answer's size allows.
+  ApplicationListModel built(dataManager_);
+  {
+    platform::AnswerMeter meter(platform::json_detail::recordBudget(answer.size()));
+    auto reading = AppListAnswer::Reading::read;
+    if (const auto versions = versionsOfAnswer(answer, dataManager_, &reading)) built.reinitWithVersions(*versions);
+    if (reading != AppListAnswer::Reading::read) return reading;
+    if (meter.overBudget()) {
+      logUndecodedOlderAnswer(platform::json_detail::tooLargeText(answer.size()), "The app list");
+      return AppListAnswer::Reading::tooLarge;
+    }
+  }
+  // Assigned in place: a screen holding one of the lists sees the new content.
+  initTime_ = built.initTime_;
+  categories_ = std::move(built.categories_);
+  apps_ = std::move(built.apps_);
+  releaseApplications_ = std::move(built.releaseApplications_);
+  releaseApplicationsDict_ = std::move(built.releaseApplicationsDict_);
+  topRatedApplications_.reset();
+  topDownloadedApplications_.reset();
+  updateApplications_ = std::move(built.updateApplications_);
+  legacyInstalledApplications_ = std::move(built.legacyInstalledApplications_);
+  reviewApplications_ = std::move(built.reviewApplications_);
+  developmentApplications_ = std::move(built.developmentApplications_);
+  return AppListAnswer::Reading::read;
 }
 
 bool ApplicationListModel::workflowActive() const {
@@ -137,33 +158,17 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   const std::string allKey = ReviewStep::all()->key();
   const std::string assignedKey = ReviewStep::assignedToMe()->key();
   if (active) {
-    for (const auto& [uuid, step] : workflow->steps()) {
-      reviewApplications_[ReviewStep::keyOf(uuid, step->name.value_or(""))];
-    }
+    for (const auto& step : workflow->steps())
+      reviewApplications_[ReviewStep::keyOf(*step->uuid, step->name.value_or(""))];
     reviewApplications_.insertEmpty(assignedKey, 0);
   }
   reviewApplications_.insertEmpty(allKey, 0);
-
-  // Category names in order of first appearance, each list of names looked at once (the versions
-  // of an app share their app's).
-  std::vector<std::string_view> categoryNames;  // views into the versions' lists
-  std::set<std::string_view> named;
-  std::unordered_set<const std::vector<std::string>*> namesSeen;
-  const auto addCategoryNames = [&](const std::vector<std::string>& names) {
-    if (!namesSeen.insert(&names).second) return;
-    for (const auto& name : names) {
-      if (named.insert(name).second) categoryNames.push_back(name);
-    }
-  };
-  const std::vector<std::string> withoutCategory{localizedStringForKey("Without category")};
-  addCategoryNames(withoutCategory);
 
   // In the answer's order: which versions are listed, and what an app's last version decides.
   const auto user = session ? session->userRights() : nullptr;
   std::vector<bool> listed(versions.size(), true);
   for (std::size_t at = 0; at < versions.size(); ++at) {
     const auto& version = versions[at];
-    addCategoryNames(version->categories());
     const auto& status = version->releaseStatus();
     if (status == "RELEASE") {
       if (version->storedAppUuid()) releaseApplicationsDict_.push_back(version);
@@ -215,10 +220,26 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   for (const std::size_t at : order) byDefault.push_back(versions[at]);
   const auto filing = std::make_shared<const CategoryFiling>(
       std::move(byDefault), [](const AppVersionModel& version) -> const auto& { return version.categories(); });
-  for (const auto name : categoryNames) {
+  // A category per name in the order of its first appearance ("Without category" first), each list
+  // of names looked at once (the versions of an app share their app's), a name marked where it is
+  // filed.
+  std::vector<bool> named(filing->size());
+  std::unordered_set<const std::vector<std::string>*> namesSeen;
+  categories_.reserve(filing->size() + 1);
+  const auto addCategory = [&](std::string_view name) {
     const auto place = filing->placeOf(name);
-    categories_.push_back(place ? std::make_shared<CategoryModel>(filing, *place)
-                                : std::make_shared<CategoryModel>(std::string(name), Versions{}));
+    if (!place) {
+      categories_.push_back(std::make_shared<CategoryModel>(std::string(name), Versions{}));
+    } else if (!named[*place]) {
+      named[*place] = true;
+      categories_.push_back(std::make_shared<CategoryModel>(filing, *place));
+    }
+  };
+  addCategory(localizedStringForKey("Without category"));
+  for (const auto& version : versions) {
+    const auto& names = version->categories();
+    if (!namesSeen.insert(&names).second) continue;
+    for (const auto& name : names) addCategory(name);
   }
   std::stable_sort(categories_.begin(), categories_.end(),
                    [](const auto& a, const auto& b) { return a->compareByName(*b) < 0; });
@@ -234,13 +255,13 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
     for (const auto& released : releaseApplications_) released->setSameAppVersions(nullptr);
     return;
   }
-  std::map<std::string, std::shared_ptr<SameAppVersions>> sameApps;
-  for (const auto& released : releaseApplications_) {
-    if (auto appUuid = released->appUuid()) sameApps.try_emplace(std::move(*appUuid));
-  }
+  // Keyed by views of the uuids the versions keep: no copy of a uuid per app.
+  std::unordered_map<std::string_view, std::shared_ptr<SameAppVersions>> sameApps;
+  sameApps.reserve(releaseApplicationsDict_.size());
+  for (const auto& released : releaseApplicationsDict_) sameApps.try_emplace(appUuidOf(released));
   const auto link = [&](const Versions& versions, Versions SameAppVersions::*list) {
     for (const auto& version : versions) {
-      const auto appUuid = version->appUuid();
+      const auto& appUuid = version->storedAppUuid();
       const auto app = appUuid ? sameApps.find(*appUuid) : sameApps.end();
       if (app == sameApps.end()) continue;
       if (!app->second) app->second = std::make_shared<SameAppVersions>();
@@ -250,8 +271,9 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   if (all) link(*all, &SameAppVersions::reviewVersions);
   link(developmentApplications_, &SameAppVersions::developmentVersions);
   for (const auto& released : releaseApplications_) {
-    const auto appUuid = released->appUuid();
-    released->setSameAppVersions(appUuid ? sameApps[*appUuid] : nullptr);
+    const auto& appUuid = released->storedAppUuid();
+    const auto app = appUuid ? sameApps.find(*appUuid) : sameApps.end();
+    released->setSameAppVersions(app == sameApps.end() ? nullptr : app->second);
   }
 }
 

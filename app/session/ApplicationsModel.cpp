@@ -17,7 +17,13 @@ void ApplicationsModel::addAppVersion(const std::shared_ptr<AppVersionModel>& ve
   const auto& appUuid = version->storedAppUuid();
   if (!appUuid) return;
   auto [it, created] = apps_.try_emplace(*appUuid);
-  if (created) it->second.appUuid = *appUuid;
+  if (created) {
+    // Keyed anew by the entry's own copy of the uuid: the version's may go before the entry.
+    auto entry = apps_.extract(it);
+    entry.mapped().appUuid = *appUuid;
+    entry.key() = *entry.mapped().appUuid;
+    it = apps_.insert(std::move(entry)).position;
+  }
   it->second.add(version);
 }
 

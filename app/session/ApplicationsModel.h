@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/session/App.h"
@@ -22,6 +23,13 @@ class ReviewApplications;
 /// list model on every load. Main thread only.
 class ApplicationsModel {
  public:
+  ApplicationsModel() = default;
+  /// Moved only: the keys view the entries' uuids.
+  ApplicationsModel(const ApplicationsModel&) = delete;
+  ApplicationsModel& operator=(const ApplicationsModel&) = delete;
+  ApplicationsModel(ApplicationsModel&&) = default;
+  ApplicationsModel& operator=(ApplicationsModel&&) = default;
+
   void addAppVersion(const std::shared_ptr<AppVersionModel>& version);
   void initializeAfterLoadingAllApps();
   void initializeReviewStepsWithReviewApplications(const ReviewApplications* reviewApplications);
@@ -31,12 +39,13 @@ class ApplicationsModel {
   /// By name without case and locale, then by default rank; a missing name orders by rank alone.
   static bool sortsBefore(const AppVersionModel& a, const AppVersionModel& b);
 
-  const std::map<std::string, App>& apps() const { return apps_; }
+  /// By app uuid, each key a view of its entry's own uuid.
+  const std::map<std::string_view, App>& apps() const { return apps_; }
   const std::vector<std::shared_ptr<AppVersionModel>>& allAppsSorted() const { return allAppsSorted_; }
   const std::vector<ReviewStep>& reviewSteps() const { return reviewSteps_; }
 
  private:
-  std::map<std::string, App> apps_;
+  std::map<std::string_view, App> apps_;
   std::vector<std::shared_ptr<AppVersionModel>> allAppsSorted_;
   std::vector<ReviewStep> reviewSteps_;
 };

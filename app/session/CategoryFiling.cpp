@@ -10,7 +10,8 @@ namespace brenvold {
 CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf,
                                const std::function<bool(const std::string&)>& files)
     : versions_(std::move(versions)) {
-  groupOf_.reserve(versions_.size());
+  std::vector<std::uint32_t> groupOf;  // each version's group
+  groupOf.reserve(versions_.size());
   std::unordered_map<const std::vector<std::string>*, std::uint32_t> groupOfList;
   std::unordered_map<std::string_view, std::uint32_t> placeOfName;  // views into the versions' lists
   std::vector<std::pair<std::uint32_t, std::uint32_t>> filings;     // (place, group), groups ascending
@@ -29,8 +30,16 @@ CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf,
       }
     }
     ++sizes[it->second];
-    groupOf_.push_back(it->second);
+    groupOf.push_back(it->second);
   }
+  // The versions of each group in their order, by a count of each group's.
+  memberStart_.resize(sizes.size() + 1);
+  for (std::size_t group = 0; group < sizes.size(); ++group) {
+    memberStart_[group + 1] = memberStart_[group] + static_cast<std::uint32_t>(sizes[group]);
+  }
+  members_.resize(versions_.size());
+  std::vector<std::uint32_t> next(memberStart_.begin(), memberStart_.end() - 1);
+  for (std::size_t at = 0; at < groupOf.size(); ++at) members_[next[groupOf[at]]++] = static_cast<std::uint32_t>(at);
   // Each name's run of groups, in the order they came.
   std::uint32_t at = 0;
   for (auto& filed : filed_) {
@@ -56,13 +65,17 @@ std::optional<std::size_t> CategoryFiling::placeOf(std::string_view name) const 
 
 CategoryFiling::Versions CategoryFiling::versionsAt(std::size_t place) const {
   const auto& filed = filed_[place];
-  const auto groups = groups_.begin() + filed.firstGroup;
-  Versions versions;
-  versions.reserve(filed.count);
-  for (std::size_t at = 0; at < versions_.size(); ++at) {
-    const auto [first, last] = std::equal_range(groups, groups + filed.groupCount, groupOf_[at]);
-    versions.insert(versions.end(), static_cast<std::size_t>(last - first), versions_[at]);
+  // The places of the versions of its groups (a group as often as it is filed there), in order.
+  std::vector<std::uint32_t> places;
+  places.reserve(filed.count);
+  for (std::uint32_t at = 0; at < filed.groupCount; ++at) {
+    const auto group = groups_[filed.firstGroup + at];
+    places.insert(places.end(), members_.begin() + memberStart_[group], members_.begin() + memberStart_[group + 1]);
   }
+  if (filed.groupCount > 1) std::stable_sort(places.begin(), places.end());
+  Versions versions;
+  versions.reserve(places.size());
+  for (const auto at : places) versions.push_back(versions_[at]);
   return versions;
 }
 

@@ -35,7 +35,8 @@ class CategoryFiling {
   std::optional<std::size_t> placeOf(std::string_view name) const;
   /// How many versions are filed at `place`, a version filed twice counted twice.
   std::size_t count(std::size_t place) const { return filed_[place].count; }
-  /// The versions filed at `place`, in the filing's order; made at each call.
+  /// The versions filed at `place`, in the filing's order; made at each call from those of its
+  /// groups, at a cost that follows what it holds rather than all the versions filed.
   Versions versionsAt(std::size_t place) const;
   /// The same by name: none where nothing is filed under it.
   Versions versionsOf(std::string_view name) const;
@@ -49,8 +50,11 @@ class CategoryFiling {
   };
 
   Versions versions_;
-  std::vector<std::uint32_t> groupOf_;  ///< each version's group
-  std::vector<Filed> filed_;            ///< by name
+  /// The places of the versions in `versions_`, group by group, each group's ascending; a group's
+  /// run starts at `memberStart_[group]` (one more entry closes the last run).
+  std::vector<std::uint32_t> members_;
+  std::vector<std::uint32_t> memberStart_;
+  std::vector<Filed> filed_;  ///< by name
   /// The groups of each name, one run per name (not a list each): ascending; a group repeats
   /// where its names repeat the name.
   std::vector<std::uint32_t> groups_;

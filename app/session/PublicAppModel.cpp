@@ -20,7 +20,7 @@ std::shared_ptr<PublicAppModel> PublicAppModel::initWithRecord(PublicAppHit&& hi
   auto price = olderRecord(std::move(hit.price));
   model->value_ = olderValue(price.value).value_or(-1);
   model->currencyCode_ = olderValue(std::move(price.currencyCode));
-  model->releaseStatus_ = "REVIEW";
+  model->setReleaseStatus("REVIEW");
   model->actionTypes_ = ActionTypes();
   const auto current = model->session();
   const auto kept = current && model->identifier_ ? current->publicAppActionType(*model->identifier_) : std::nullopt;

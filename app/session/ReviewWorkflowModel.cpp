@@ -9,25 +9,16 @@ namespace brenvold {
 
 namespace {
 
-/// The steps of the workflow that have a uuid, each made a model as soon as it is read: a step of
-/// a uuid met before takes the earlier one's place, as in the workflow's map.
+/// The workflow's model, its steps each added as soon as it is read: made while the answer's
+/// reading counts what it takes.
 struct ReviewWorkflowSteps {
-  std::vector<ReviewWorkflowModel::Step> steps;
-  std::unordered_map<std::string, std::size_t> placeOf;
+  std::shared_ptr<ReviewWorkflowModel> model;
 
-  /// Whether the step takes a place of its own.
-  bool add(OlderObject<ReviewWorkflowStepRecord>&& element) {
-    auto uuid = olderValue(element.record.uuid);
-    if (!uuid) return false;
-    auto step =
-        std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithRecord(std::move(element.record)));
-    const auto [place, added] = placeOf.try_emplace(std::move(*uuid), steps.size());
-    if (!added) {
-      steps[place->second] = std::move(step);
-      return false;
-    }
-    steps.push_back(std::move(step));
-    return true;
+  void add(OlderObject<ReviewWorkflowStepRecord>&& element) {
+    if (!element.record.uuid || !element.record.uuid->value) return;
+    if (!model) model = std::make_shared<ReviewWorkflowModel>();
+    model->addStep(
+        std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithRecord(std::move(element.record))));
   }
 };
 
@@ -62,8 +53,10 @@ std::shared_ptr<ReviewWorkflowModel> ReviewWorkflowModel::ofAnswer(std::string_v
   auto answer = decodeOlderAnswer<ReviewWorkflowAnswer>(text);
   if (!answer) return nullptr;
   auto workflow = olderRecord(olderValue(std::move(answer->results)));
-  return std::make_shared<ReviewWorkflowModel>(olderValue(workflow.active).value_or(false),
-                                               olderValue(std::move(workflow.steps)).steps);
+  auto model = olderValue(std::move(workflow.steps)).model;
+  if (!model) model = std::make_shared<ReviewWorkflowModel>();
+  model->workflowActive_ = olderValue(workflow.active).value_or(false);
+  return model;
 }
 
 std::shared_ptr<ReviewWorkflowModel> ReviewWorkflowModel::initWithJson(const nlohmann::json& answer) {
@@ -73,17 +66,22 @@ std::shared_ptr<ReviewWorkflowModel> ReviewWorkflowModel::initWithJson(const nlo
 
 void ReviewWorkflowModel::addStep(Step step) {
   if (!step || !step->uuid) return;
-  const auto [place, added] = placeOf_.try_emplace(*step->uuid, steps_.size());
-  if (!added) {
-    steps_[place->second].second = std::move(step);
+  const auto place = placeOf_.find(*step->uuid);
+  if (place == placeOf_.end()) {
+    placeOf_.emplace(*step->uuid, steps_.size());
+    steps_.push_back(std::move(step));
     return;
   }
-  steps_.emplace_back(*step->uuid, std::move(step));
+  // The key views the uuid of the step it replaces: keyed anew by the new one's.
+  auto entry = placeOf_.extract(place);
+  entry.key() = *step->uuid;
+  steps_[entry.mapped()] = std::move(step);
+  placeOf_.insert(std::move(entry));
 }
 
-ReviewWorkflowModel::Step ReviewWorkflowModel::step(const std::string& uuid) const {
+ReviewWorkflowModel::Step ReviewWorkflowModel::step(std::string_view uuid) const {
   const auto place = placeOf_.find(uuid);
-  return place == placeOf_.end() ? nullptr : steps_[place->second].second;
+  return place == placeOf_.end() ? nullptr : steps_[place->second];
 }
 
 }  // namespace brenvold

@@ -9,7 +9,9 @@
 #include "FakeCatalogSession.h"
 #include "OlderAppListRoad.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/AnswerMeter.h"
 #include "platform/testing/HeapPeak.h"
+#include "platform/testing/LargeJson.h"
 
 namespace brenvold {
 namespace {
@@ -630,6 +632,73 @@ TEST_F(AppListDecodingTest, AnAppsLongAclIsReadOnceForAllItsVersions) {
     EXPECT_EQ(acl.at("RELEASE").back()->uuid(), "0" + std::to_string(entries - 1 + 100000000).substr(1));
     EXPECT_EQ(acl.at("RELEASE").back()->mode(), "READ");
   }
+}
+
+/// `{"results":[app,app,...]}` of `count` copies of `app`.
+std::string resultsOf(std::string_view app, std::size_t count) {
+  return platform::testing::withListOf(R"({"results":@})", app, count);
+}
+
+/// An app whose member `key` is a list of `count` copies of `item`.
+std::string appWithList(const char* key, std::string_view item, std::size_t count) {
+  return R"({"results":[)" +
+         platform::testing::withListOf(std::string(R"({"uuid":"h",")") + key + R"(":@})", item, count) + "]}";
+}
+
+// Answers whose records and models cost more than their size allows, each in a shape whose every
+// element is small: refused as too large, the lists kept as they were, and what the reading held at
+// its peak stays within the budget and a step past it (a version, a tree value; the reading's own
+// tables of the text, which take up to twice its size).
+TEST_F(AppListDecodingTest, AHostileAnswerIsRefusedWithinItsBudget) {
+  const struct {
+    const char* what;
+    std::string text;
+  } rows[] = {
+      {"many apps of one small version", resultsOf(R"({"versions":[{"uuid":"v"}]})", 40000)},
+      {"one app of many small versions", appWithList("versions", R"({"uuid":"v"})", 100000)},
+      {"one app of many empty versions", appWithList("versions", "{}", 200000)},
+      {"an app's acl of empty objects", appWithList("acl", "{}", 200000)},
+      {"an app's operations of empty objects", appWithList("allowedAppOperations", "{}", 200000)},
+      {"a version's workflow step of empty objects", R"({"results":[{"uuid":"h","versions":[{"workflowStep":)" +
+                                                         platform::testing::withListOf("@", "{}", 200000) + "}]}]}"},
+  };
+  session_->rights->splitPermissions = true;  // the operations are read
+  const auto list = load();
+  bool counted = false;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.what) + ", " + std::to_string(row.text.size()) + " bytes");
+    AppListAnswer::Reading reading = AppListAnswer::Reading::read;
+    std::optional<std::size_t> peak;
+    {
+      platform::testing::HeapPeak heap;
+      reading = list->reinitWithAnswer(row.text);
+      peak = heap.peak();
+    }
+    EXPECT_EQ(reading, AppListAnswer::Reading::tooLarge);
+    EXPECT_THAT(uuids(list->releaseApplications()), ElementsAre("m1", "m3", "n1"));
+    if (!peak) continue;
+    counted = true;
+    EXPECT_LE(*peak,
+              platform::json_detail::recordBudget(row.text.size()) + 2 * row.text.size() + (std::size_t{64} << 10));
+  }
+  if (!counted) GTEST_SKIP() << "this build cannot count the heap";
+}
+
+// The reading hands no app over once what it made passed its budget: the app before decides.
+TEST_F(AppListDecodingTest, NoAppIsHandedOverPastTheBudget) {
+  const std::string text = resultsOf(R"({"uuid":"a"})", 1000);
+  const std::size_t share = platform::json_detail::recordBudget(text.size()) / 4;
+  std::vector<std::string> kept;
+  bool pastBudget = false;
+  const auto reading = AppListAnswer::forEachApp(
+      text, [] {},
+      [&](AppListApp&) {
+        pastBudget = pastBudget || platform::AnswerMeter::innermost()->overBudget();
+        kept.emplace_back(share, 'x');
+      });
+  EXPECT_EQ(reading, AppListAnswer::Reading::tooLarge);
+  EXPECT_FALSE(pastBudget);
+  EXPECT_EQ(kept.size(), 4u);
 }
 
 TEST_F(AppListDecodingTest, TextThatIsNoJsonLeavesTheListAsItWas) {

@@ -83,7 +83,7 @@ struct OlderRoadVersion : AppVersionModel {
     m.editRare().developerName = JsonHelper::getStringFromJson(v, "developerName");
     m.editRare().developerWeb = JsonHelper::getStringFromJson(v, "developerWeb");
     m.editRare().developerEmail = JsonHelper::getStringFromJson(v, "developerEmail");
-    m.releaseStatus_ = JsonHelper::getStringFromJson(v, "releaseStatus");
+    m.setReleaseStatus(JsonHelper::getStringFromJson(v, "releaseStatus"));
     m.editDetails().appDescription = JsonHelper::getFirstLocalizedStringFromJson(v, "description");
     m.editDetails().keywords = JsonHelper::getFirstLocalizedStringFromJson(v, "keywords");
     m.editDetails().changelog = JsonHelper::getFirstLocalizedStringFromJson(v, "changelog");

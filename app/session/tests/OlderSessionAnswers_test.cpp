@@ -169,7 +169,7 @@ ReviewWorkflowStepModel olderStep(const Json& json) {
 std::string describeWorkflow(const std::shared_ptr<ReviewWorkflowModel>& model) {
   if (!model) return "none";
   std::string out = std::to_string(model->workflowActive());
-  for (const auto& [uuid, step] : model->steps()) out += " " + uuid + ":" + describeStep(*step);
+  for (const auto& step : model->steps()) out += " " + step->uuid.value_or("-") + ":" + describeStep(*step);
   return out;
 }
 

@@ -15,9 +15,9 @@ TEST(ReviewWorkflowModel, UsesTheLastResultAndKeepsStepOrder) {
                               {"uuid":"b","name":"Second again"}]}]})"));
   EXPECT_TRUE(model->workflowActive());
   ASSERT_EQ(model->steps().size(), 2u);
-  EXPECT_EQ(model->steps()[0].first, "b");
-  EXPECT_EQ(model->steps()[0].second->name, "Second again");  // replaced in place
-  EXPECT_EQ(model->steps()[1].first, "a");
+  EXPECT_EQ(model->steps()[0]->uuid, "b");
+  EXPECT_EQ(model->steps()[0]->name, "Second again");  // replaced in place
+  EXPECT_EQ(model->steps()[1]->uuid, "a");
   EXPECT_EQ(model->step("a")->name, "First");
   EXPECT_FALSE(model->step("old"));
 

@@ -38,7 +38,7 @@ class DetailVersion : public TestVersion {
     auto version = std::make_shared<DetailVersion>();
     version->dataManager_ = std::move(session);
     auto base = TestVersion::make(std::move(status), codes, std::move(type));
-    version->releaseStatus_ = base->releaseStatus();
+    version->setReleaseStatus(base->releaseStatus());
     version->setType(base->type());
     version->uuid_ = base->uuid();
     version->setAppUuid("app-1");

@@ -43,7 +43,7 @@ const char* kCatalogue = R"({"results":[
 
 // A public store hit as a search makes it.
 struct Hit : PublicAppModel {
-  Hit() { releaseStatus_ = "REVIEW"; }
+  Hit() { setReleaseStatus("REVIEW"); }
 };
 
 // One slot of memory for a hit, used again once its hit is gone: a hit made after the last one

@@ -17,7 +17,7 @@ class TestVersion : public AppVersionModel {
   using AppVersionModel::editDetails;
   using AppVersionModel::editRare;
   using AppVersionModel::name_;
-  using AppVersionModel::releaseStatus_;
+  using AppVersionModel::setReleaseStatus;
   using AppVersionModel::uuid_;
   using AppVersionModel::version_;
 
@@ -29,7 +29,7 @@ class TestVersion : public AppVersionModel {
                                            std::weak_ptr<CatalogSession> session = {}) {
     auto version = std::make_shared<TestVersion>();
     version->dataManager_ = std::move(session);
-    version->releaseStatus_ = std::move(status);
+    version->setReleaseStatus(std::move(status));
     version->setType(std::move(type));
     version->uuid_ = "v-" + std::to_string(++counter());
     ActionTypes actions;

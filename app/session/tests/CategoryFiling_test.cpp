@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/CategoryFiling.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/session/AppVersionModel.h"
+
+namespace brenvold {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+/// A version whose uuid names it.
+class NamedVersion : public AppVersionModel {
+ public:
+  explicit NamedVersion(std::string uuid) { setUuid(std::move(uuid)); }
+};
+
+// Each row files versions (a uuid and the list of names it hands out; versions naming the same list
+// share it, as an app's versions share their app's) and tells, per name in byte order, what is
+// filed there: "name=count: uuids".
+TEST(CategoryFilingTest, FilesEachVersionUnderEachOfItsNamesInTheFilingsOrder) {
+  using Lists = std::map<std::string, std::vector<std::string>>;
+  const struct {
+    const char* what;
+    Lists lists;
+    std::vector<std::pair<std::string, std::string>> versions;  // uuid, list
+    std::vector<std::string> kept;                              // names filed; empty: all
+    std::vector<std::string> filed;
+  } rows[] = {
+      {"nothing", {}, {}, {}, {}},
+      {"one list of two names", {{"A", {"b", "a"}}}, {{"v1", "A"}, {"v2", "A"}}, {}, {"a=2: v1 v2", "b=2: v1 v2"}},
+      {"lists interleaved keep the versions' order",
+       {{"A", {"x"}}, {"B", {"x", "y"}}},
+       {{"v1", "A"}, {"v2", "B"}, {"v3", "A"}, {"v4", "B"}},
+       {},
+       {"x=4: v1 v2 v3 v4", "y=2: v2 v4"}},
+      {"a name twice in a list files twice", {{"A", {"a", "b", "a"}}}, {{"v1", "A"}}, {}, {"a=2: v1 v1", "b=1: v1"}},
+      {"an empty list files nowhere", {{"A", {}}, {"B", {"b"}}}, {{"v1", "A"}, {"v2", "B"}}, {}, {"b=1: v2"}},
+      {"names in byte order, case apart",
+       {{"A", {"b", "B", "a"}}},
+       {{"v1", "A"}},
+       {},
+       {"B=1: v1", "a=1: v1", "b=1: v1"}},
+      {"only the names kept",
+       {{"A", {"a", "b", "c"}}},
+       {{"v1", "A"}, {"v2", "A"}},
+       {"c", "a"},
+       {"a=2: v1 v2", "c=2: v1 v2"}},
+      {"many lists of one name each",
+       {{"A", {"n"}}, {"B", {"n"}}, {"C", {"n", "m"}}},
+       {{"v1", "C"}, {"v2", "B"}, {"v3", "A"}, {"v4", "C"}},
+       {},
+       {"m=2: v1 v4", "n=4: v1 v2 v3 v4"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::map<const AppVersionModel*, const std::vector<std::string>*> listOf;
+    CategoryFiling::Versions versions;
+    for (const auto& [uuid, list] : row.versions) {
+      versions.push_back(std::make_shared<NamedVersion>(uuid));
+      listOf[versions.back().get()] = &row.lists.at(list);
+    }
+    const auto namesOf = [&](const AppVersionModel& version) -> const std::vector<std::string>& {
+      return *listOf.at(&version);
+    };
+    const auto kept = [&](const std::string& name) {
+      return row.kept.empty() || std::find(row.kept.begin(), row.kept.end(), name) != row.kept.end();
+    };
+    const CategoryFiling filing(versions, namesOf, kept);
+    std::vector<std::string> filed;
+    for (std::size_t place = 0; place < filing.size(); ++place) {
+      std::string text = filing.name(place) + "=" + std::to_string(filing.count(place)) + ":";
+      for (const auto& version : filing.versionsAt(place)) text += " " + version->uuid().value_or("-");
+      filed.push_back(text);
+      EXPECT_EQ(filing.placeOf(filing.name(place)), place);
+      EXPECT_EQ(filing.versionsOf(filing.name(place)).size(), filing.count(place));
+    }
+    EXPECT_THAT(filed, ElementsAreArray(row.filed));
+    EXPECT_FALSE(filing.placeOf("none"));
+    EXPECT_TRUE(filing.versionsOf("none").empty());
+  }
+}
+
+}  // namespace
+}  // namespace brenvold
