@@ -475,6 +475,7 @@ void addNearMissRows(std::vector<Row>& out) {
                  {},
                  Flow::teacherProfiles,
                  false,
+                 false,
                  {{kUserGroup, bodyFile("near-owner", [tara] {
                      const nlohmann::ordered_json answer = {
                          {"status", "OK"}, {"results", {{{"uuid", tara}, {"name", std::string(kMiB, 'T')}}}}};
