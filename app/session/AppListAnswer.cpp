@@ -40,7 +40,7 @@ AppListAnswer::Reading AppListAnswer::forEachApp(std::string_view text, const st
   bool started = false;
   bool complete = false;
   bool tooLarge = false;
-  const bool parsed = platform::withJsonView(text, olderReaderOptions(), [&](const JsonView& root) {
+  const platform::JsonReading parsed = platform::withJsonView(text, olderReaderOptions(), [&](const JsonView& root) {
     if (root.kind() != JsonView::Kind::object) {
       complete = true;
       return;
@@ -78,7 +78,7 @@ AppListAnswer::Reading AppListAnswer::forEachApp(std::string_view text, const st
     }
   });
   if (parsed && complete) return Reading::read;
-  if (tooLarge) {
+  if (tooLarge || parsed.tooLarge) {
     logUndecodedOlderAnswer(platform::json_detail::tooLargeText(text.size()), kAppList);
     return Reading::tooLarge;
   }

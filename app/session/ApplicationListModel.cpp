@@ -105,15 +105,14 @@ AppListAnswer::Reading ApplicationListModel::reinitWithAnswer(std::string_view a
   // What the reading makes and the lists built of it count as one, whichever road read the text:
   // built aside, and taken over only where all of it stayed within what the answer's size allows.
   ApplicationListModel built(dataManager_);
-  {
-    platform::AnswerMeter meter(platform::json_detail::recordBudget(answer.size()));
-    auto reading = AppListAnswer::Reading::read;
+  auto reading = AppListAnswer::Reading::read;
+  const auto verdict = platform::AnswerMeter::measure(platform::json_detail::recordBudget(answer.size()), [&](auto&) {
     if (const auto versions = versionsOfAnswer(answer, dataManager_, &reading)) built.reinitWithVersions(*versions);
-    if (reading != AppListAnswer::Reading::read) return reading;
-    if (meter.overBudget()) {
-      logUndecodedOlderAnswer(platform::json_detail::tooLargeText(answer.size()), "The app list");
-      return AppListAnswer::Reading::tooLarge;
-    }
+  });
+  if (reading != AppListAnswer::Reading::read) return reading;
+  if (verdict.overBudget) {
+    logUndecodedOlderAnswer(platform::json_detail::tooLargeText(answer.size()), "The app list");
+    return AppListAnswer::Reading::tooLarge;
   }
   // Assigned in place: a screen holding one of the lists sees the new content.
   initTime_ = built.initTime_;
