@@ -598,6 +598,35 @@ void addIssue113Rows(std::vector<Row>& out) {
          return filled(
              answer, kListBytes, [](std::size_t n) { return R"({"name":"c)" + padded(n, 7) + "\"}"; }, 1200000);
        })});
+  // A released app whose name is most of the largest answer: each screen that shows it writes it.
+  out.push_back(
+      {"113.2 app list, a released app named " + sizeName(kListBytes), {kAppList}, bodyFile("long-name", [appAnswer] {
+         const auto answer = appAnswer({{"uuid", "h"},
+                                        {"type", "NATIVE"},
+                                        {"defaultName", kMarker},
+                                        {"versions", {{{"releaseStatus", "RELEASE"}, {"versionName", "1"}}}}});
+         const std::string frame = withList(answer, "\"\"");
+         return withList(answer, "\"" + std::string(kListBytes - frame.size(), 'N') + "\"");
+       })});
+  // An app of 5,000 categories of 10 characters and 500 empty versions, 111,554 bytes: read before
+  // the count at its size.
+  out.push_back({"113.4 app list, one app of 5,000 categories and 500 {} versions",
+                 {kAppList},
+                 bodyFile("categories-5000", [appAnswer] {
+                   auto categories = nlohmann::ordered_json::array();
+                   for (int n = 0; n < 5000; ++n) categories.push_back({{"name", "c" + padded(n, 9)}});
+                   auto versions = nlohmann::ordered_json::array();
+                   for (int n = 0; n < 500; ++n) versions.push_back(nlohmann::ordered_json::object());
+                   return appAnswer(
+                              {{"uuid", "h"}, {"type", "NATIVE"}, {"categories", categories}, {"versions", versions}})
+                       .dump();
+                 })});
+  // The tree's road: an answer read whole as a tree, of empty lists beside what it carries.
+  out.push_back({"113.5 authorization, {\"zz\":[[],[],...]} 2 MiB", {kCurrentAuthorization}, bodyFile("tree-lists", [] {
+                   auto answer = demo().authorization;
+                   answer["zz"] = kMarker;
+                   return filled(answer, 2 * kMiB, [](std::size_t) { return std::string("[]"); });
+                 })});
   for (const std::uint64_t bytes : {kMiB, kListBytes}) {
     const std::string size = sizeName(bytes);
     out.push_back(

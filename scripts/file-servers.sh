@@ -165,6 +165,18 @@ CONF
   return 1
 }
 
+# A read-only section of the share folder named $2 in $1's smb.conf, which the servers' own user
+# may open ($3 "valid") or may not ("invalid").
+smb_share() {
+  as_server_user tee -a "$1/smb.conf" >/dev/null <<CONF
+
+[$2]
+  path = $1/share
+  read only = yes
+  $3 users = $(server_user)
+CONF
+}
+
 start_smb_server() {
   local dir=$1 share=$2 user=$3 password=$4 other_share=${5:-} closed_share=${6:-}
   [[ -x /usr/sbin/smbd ]] || { echo "file-servers: smbd is not installed (package samba)" >&2; return 1; }
@@ -202,26 +214,10 @@ start_smb_server() {
   printcap name = /dev/null
   disable spoolss = yes
   map to guest = Never
-
-[$share]
-  path = $dir/share
-  read only = yes
-  valid users = $(server_user)
 CONF
-    [[ -z $other_share ]] || as_server_user tee -a "$dir/smb.conf" >/dev/null <<CONF
-
-[$other_share]
-  path = $dir/share
-  read only = yes
-  valid users = $(server_user)
-CONF
-    [[ -z $closed_share ]] || as_server_user tee -a "$dir/smb.conf" >/dev/null <<CONF
-
-[$closed_share]
-  path = $dir/share
-  read only = yes
-  invalid users = $(server_user)
-CONF
+    smb_share "$dir" "$share" valid
+    [[ -z $other_share ]] || smb_share "$dir" "$other_share" valid
+    [[ -z $closed_share ]] || smb_share "$dir" "$closed_share" invalid
     as_server_user testparm -s "$dir/smb.conf" >/dev/null 2>&1 || {
       echo "file-servers: smb.conf does not read:" >&2; testparm -s "$dir/smb.conf" >&2 || true; return 1; }
     if [[ $attempt -eq 1 ]]; then

@@ -455,6 +455,37 @@ bool packMembers(char letter, Cursor cursor, const PackEach& packEach, std::stri
   return true;
 }
 
+/// A list's elements packed one after another by `packItem`.
+template <class PackItem>
+bool packList(const JsonView& value, std::string& out, const PackItem& packItem) {
+  JsonElementCursor elements(value);
+  JsonView item;
+  return packMembers(
+      'a', [&] { return elements.next(item); }, [&] { return packItem(item); }, out);
+}
+
+/// A dictionary's members packed by `packItem` after their keys; false where a key is not after the
+/// one before it.
+template <class PackItem>
+bool packDictionary(const JsonView& value, std::string& out, const PackItem& packItem) {
+  JsonMemberCursor members(value);
+  std::string_view key;
+  JsonView item;
+  // A key stays where it lies for the whole reading.
+  std::string_view previous;
+  bool first = true;
+  return packMembers(
+      'o', [&] { return members.next(key, item); },
+      [&] {
+        if (!first && !(previous < key)) return false;
+        first = false;
+        previous = key;
+        packBytes(key, out);
+        return packItem(item);
+      },
+      out);
+}
+
 /// `pack(decodeParts(type, value, depth))` without making the value where it is text, a flag, a list or
 /// a dictionary: false when it does not read, and also when a dictionary gives its keys out of order or
 /// one twice (its value sorts them and keeps the last), or when a list or dictionary holds more than
@@ -470,31 +501,14 @@ bool packParts(std::string_view type, const JsonView& value, int depth, std::str
     out += value.boolean() ? 't' : 'f';
     return true;
   }
+  const auto packItem = [&](const JsonView& item) { return packTagged(item, depth + 1, out); };
   if (is(type, "dictionary")) {
     if (value.kind() != Kind::object || depth > maximumDepth) return false;
-    JsonMemberCursor members(value);
-    std::string_view key;
-    JsonView item;
-    // A key stays where it lies for the whole reading.
-    std::string_view previous;
-    bool first = true;
-    return packMembers(
-        'o', [&] { return members.next(key, item); },
-        [&] {
-          if (!first && !(previous < key)) return false;
-          first = false;
-          previous = key;
-          packBytes(key, out);
-          return packTagged(item, depth + 1, out);
-        },
-        out);
+    return packDictionary(value, out, packItem);
   }
   if (is(type, "array")) {
     if (value.kind() != Kind::array || depth > maximumDepth) return false;
-    JsonElementCursor elements(value);
-    JsonView item;
-    return packMembers(
-        'a', [&] { return elements.next(item); }, [&] { return packTagged(item, depth + 1, out); }, out);
+    return packList(value, out, packItem);
   }
   auto decoded = decodeParts(type, value, depth);
   if (!decoded) return false;
@@ -530,31 +544,12 @@ bool packPlain(const JsonView& value, int depth, std::string& out) {
       packFixed(*integer, out);
       return true;
     }
-    case Kind::array: {
-      if (depth > maximumDepth) return false;
-      JsonElementCursor elements(value);
-      JsonView item;
-      return packMembers(
-          'a', [&] { return elements.next(item); }, [&] { return packPlain(item, depth + 1, out); }, out);
-    }
-    case Kind::object: {
-      if (depth > maximumDepth) return false;
-      JsonMemberCursor members(value);
-      std::string_view key;
-      JsonView item;
-      std::string_view previous;
-      bool first = true;
-      return packMembers(
-          'o', [&] { return members.next(key, item); },
-          [&] {
-            if (!first && !(previous < key)) return false;
-            first = false;
-            previous = key;
-            packBytes(key, out);
-            return packPlain(item, depth + 1, out);
-          },
-          out);
-    }
+    case Kind::array:
+      return depth <= maximumDepth &&
+             packList(value, out, [&](const JsonView& item) { return packPlain(item, depth + 1, out); });
+    case Kind::object:
+      return depth <= maximumDepth &&
+             packDictionary(value, out, [&](const JsonView& item) { return packPlain(item, depth + 1, out); });
     default:
       return false;
   }
