@@ -177,12 +177,15 @@ std::shared_ptr<const AppVersionModel::App> AppVersionModel::appOfRecord(
   // A list that holds elements gives the names of those that are objects, none at all where none
   // is; only an app without one is filed under "Without category".
   if (a.categories && a.categories->given != 0) {
+    app->categories.reserve(a.categories->elements.size());
     for (auto& category : a.categories->elements) {
       if (!category.isObject) continue;
       auto name = olderValue(std::move(category.record.name));
       if (!name) name = olderValue(std::move(category.record.uuid));
       if (name) app->categories.push_back(std::move(*name));
     }
+    // The records are spent: given back before the versions are made.
+    a.categories.reset();
   } else {
     app->uncategorized = true;
   }

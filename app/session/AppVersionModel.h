@@ -59,7 +59,8 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
     std::optional<AppstoreOperationModel> allowedAppstoreOperations;
   };
   /// The part of app `app` of an app-list answer that its versions share (the operations the user
-  /// may do read where the session's user has split permissions).
+  /// may do read where the session's user has split permissions). The app's category records are
+  /// taken: their names move into the part.
   static std::shared_ptr<const App> appOfRecord(AppListApp& app, const std::shared_ptr<CatalogSession>& session);
 
   /// Version `version` of an app-list answer (the version's texts are taken over) of the app part
