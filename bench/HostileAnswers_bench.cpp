@@ -563,11 +563,8 @@ void addIssue113Rows(std::vector<Row>& out) {
                             [appAnswer, bytes] {
                               return filled(appAnswer({{"uuid", "h"}, {"type", "NATIVE"}, {"versions", kMarker}}),
                                             bytes, [](std::size_t n) {
-                                              // Padded as the issue's answer was, so that the
-                                              // versions' records fit what the answer's size allows.
-                                              const std::string pad(96, ' ');
-                                              return n % 2 ? R"({"releaseStatus":"REVIEW")" + pad + "}"
-                                                           : R"({"releaseStatus":"RELEASE")" + pad + "}";
+                                              return n % 2 ? R"({"releaseStatus":"REVIEW"})"
+                                                           : R"({"releaseStatus":"RELEASE"})";
                                             });
                             }),
                    {},

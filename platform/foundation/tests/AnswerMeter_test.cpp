@@ -215,7 +215,9 @@ TEST(AnswerMeterTest, AVerdictIsOverItsBudgetWhereWhatItHeldAtOncePassedIt) {
     std::unique_ptr<char[]> kept;
     const auto verdict = AnswerMeter::measure(kBudget, [&](AnswerMeter& meter) {
       auto block = largeBlock(c.block);
-      if (c.asked != 0) EXPECT_EQ(meter.hasRoom(c.asked), !c.over);
+      if (c.asked != 0) {
+        EXPECT_EQ(meter.hasRoom(c.asked), !c.over);
+      }
       if (c.kept) kept = std::move(block);
     });
     EXPECT_EQ(verdict.overBudget, c.over);
