@@ -104,10 +104,11 @@ TEST(AnswerMeterTest, EveryFormOfNewIsCountedAndItsDeleteGivesItBack) {
 TEST(AnswerMeterTest, TheCLibrarysBlocksAreCountedToo) {
   constexpr std::size_t kLarge = std::size_t{1} << 20;
   const std::string text(kLarge, 'x');
-  const struct {
+  struct Form {
     const char* form;
     std::function<void*()> take;
-  } forms[] = {
+  };
+  std::vector<Form> forms = {
       {"strdup", [&] { return static_cast<void*>(::strdup(text.c_str())); }},
       {"malloc", [] { return std::malloc(kLarge); }},
       {"calloc", [] { return std::calloc(kLarge / 8, 8); }},
@@ -119,6 +120,11 @@ TEST(AnswerMeterTest, TheCLibrarysBlocksAreCountedToo) {
        }},
       {"aligned_alloc", [] { return std::aligned_alloc(256, kLarge); }},
   };
+#if defined(__SANITIZE_THREAD__)
+  // The thread sanitizer's runtime tells its hooks of no aligned block: the build that checks the
+  // threads counts the other forms.
+  forms.resize(4);
+#endif
   for (const auto& form : forms) {
     SCOPED_TRACE(form.form);
     const auto verdict = AnswerMeter::measure(kNoBudget, [&](const AnswerMeter& meter) {
