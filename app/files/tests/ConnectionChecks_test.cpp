@@ -55,6 +55,19 @@ using Kind = ShareConnectionError::Kind;
 
 std::string service(const char* name) { return platform::testing::serviceVariable(name); }
 
+/// A check program of the test's own; none when it could not start.
+std::unique_ptr<SMBCheckProcess> startedProgram() {
+  auto made = SMBCheckProcess::start();
+  auto* program = std::get_if<std::unique_ptr<SMBCheckProcess>>(&made);
+  return program ? std::move(*program) : nullptr;
+}
+
+/// `request` checked by `program` with a stop that nothing sets.
+std::optional<SMBCheckAnswer> checkAlone(SMBCheckProcess& program, const SMBCheckRequest& request) {
+  CheckStop stop;
+  return program.check(request, stop);
+}
+
 /// A loopback port on which nothing listens.
 int closedPort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -360,13 +373,9 @@ TEST_F(ConnectionChecksTest, OneProgramTakesChecksOverItsPipeEachWithItsOwnTimeo
   platform::testing::LoopbackListener silent(8);
   platform::testing::LoopbackListener holding(8);
   const auto started = SMBCheckProcess::started();
-  auto made = SMBCheckProcess::start();
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SMBCheckProcess>>(made));
-  auto& program = *std::get<std::unique_ptr<SMBCheckProcess>>(made);
-  const auto checkOf = [&](const SMBCheckRequest& request) {
-    CheckStop stop;
-    return program.check(request, stop);
-  };
+  auto made = startedProgram();
+  ASSERT_TRUE(made);
+  auto& program = *made;
   using Outcome = SMBCheckAnswer::Outcome;
   // A check that times out fails alone: the checks before and after it are answered by the same
   // program, which waited only the timed-out check's own time.
@@ -379,7 +388,7 @@ TEST_F(ConnectionChecksTest, OneProgramTakesChecksOverItsPipeEachWithItsOwnTimeo
       {toSilent, Outcome::notOpened},           {{url, user, password}, Outcome::opened},
   };
   for (std::size_t i = 0; i < checks.size(); ++i) {
-    const auto answer = checkOf(checks[i].first);
+    const auto answer = checkAlone(program, checks[i].first);
     ASSERT_TRUE(answer) << i;
     EXPECT_EQ(answer->outcome, checks[i].second) << i;
     if (checks[i].first.timeoutMilliseconds == kShortTimeout) {
@@ -984,13 +993,9 @@ TEST_F(ConnectionChecksTest, AProgramReusesItsSignedInConnectionOnlyForTheSameSe
   const auto closed = at(relay.port(), service("BRENVOLD_SMB_CLOSED_SHARE"));
   const auto missing = at(relay.port(), "no-such-share");
   const auto started = SMBCheckProcess::started();
-  auto made = SMBCheckProcess::start();
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SMBCheckProcess>>(made));
-  auto& program = *std::get<std::unique_ptr<SMBCheckProcess>>(made);
-  const auto checkOf = [&](const SMBCheckRequest& request) {
-    CheckStop stop;
-    return program.check(request, stop);
-  };
+  auto made = startedProgram();
+  ASSERT_TRUE(made);
+  auto& program = *made;
   struct Case {
     const char* what;
     SMBCheckRequest request;
@@ -1024,7 +1029,7 @@ TEST_F(ConnectionChecksTest, AProgramReusesItsSignedInConnectionOnlyForTheSameSe
   for (const auto& [what, request, error, newConnections] : cases) {
     SCOPED_TRACE(what);
     const auto before = relay.connections();
-    const auto answer = checkOf(request);
+    const auto answer = checkAlone(program, request);
     ASSERT_TRUE(answer);
     if (error == 0) {
       EXPECT_EQ(answer->outcome, SMBCheckAnswer::Outcome::opened)
@@ -1042,7 +1047,7 @@ TEST_F(ConnectionChecksTest, AProgramReusesItsSignedInConnectionOnlyForTheSameSe
   relay.dropAll();
   for (const std::size_t newConnections : {1u, 0u}) {
     const auto before = relay.connections();
-    const auto answer = checkOf({url, user, password});
+    const auto answer = checkAlone(program, {url, user, password});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->outcome, SMBCheckAnswer::Outcome::opened)
         << (answer->error ? answer->error->localizedDescription() : "");
