@@ -168,10 +168,19 @@ struct Ask {
   std::string post{};
 };
 
-/// sam.student's answers to `asks` from a fresh demo server started with `options`, as the program
-/// asks for them.
+/// A demo user's name and password.
+struct DemoUser {
+  std::string name;
+  std::string password;
+};
+const DemoUser kSam{"sam.student", "demo-sam-2024"};
+const DemoUser kRick{"rick.reviewer", "demo-rick-2024"};
+
+/// `user`'s answers to `asks` from a fresh demo server started with `options`, as the program asks
+/// for them.
 std::vector<nlohmann::ordered_json> demoAnswers(const std::vector<Ask>& asks,
-                                                const std::vector<std::string>& options = {}) {
+                                                const std::vector<std::string>& options = {},
+                                                const DemoUser& user = kSam) {
   bench::DemoServerProcess server(options);
   CURL* curl = curl_easy_init();
   std::string text;
@@ -183,8 +192,9 @@ std::vector<nlohmann::ordered_json> demoAnswers(const std::vector<Ask>& asks,
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   const std::string login = server.url() + "/vizaz/security/rest/auth/login?locale=en_US";
   curl_easy_setopt(curl, CURLOPT_URL, login.c_str());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS,
-                   R"({"userName":"sam.student","password":"demo-sam-2024","orgaName":"demo-school"})");
+  const std::string credentials =
+      nlohmann::ordered_json{{"userName", user.name}, {"password", user.password}, {"orgaName", "demo-school"}}.dump();
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, credentials.c_str());
   curl_easy_perform(curl);
   std::vector<nlohmann::ordered_json> answers;
   for (const auto& ask : asks) {
@@ -221,8 +231,9 @@ struct DemoAnswers {
   nlohmann::ordered_json shares;       ///< the file-share configurations
   nlohmann::ordered_json search;       ///< every hit of the store's search
   nlohmann::ordered_json lessons;
-  nlohmann::ordered_json students;      ///< the user group of the lesson's students
-  nlohmann::ordered_json generatedApp;  ///< one of the apps the demo server generates
+  nlohmann::ordered_json students;         ///< the user group of the lesson's students
+  nlohmann::ordered_json generatedApp;     ///< one of the apps the demo server generates
+  nlohmann::ordered_json reviewerAppList;  ///< rick.reviewer's, with a reviewer's rights on every app
 };
 
 const DemoAnswers& demo() {
@@ -241,6 +252,7 @@ const DemoAnswers& demo() {
     const auto students =
         demoAnswers({{"/brenvold/api/v1/usergroup", nlohmann::ordered_json{{"values", values}}.dump()}});
     const auto generated = demoAnswers({{appListPath()}}, {"--generate-apps", "40"}).at(0);
+    const auto reviewer = demoAnswers({{appListPath()}}, {}, kRick).at(0);
     return DemoAnswers{read[0],
                        read[1],
                        read[2],
@@ -251,7 +263,8 @@ const DemoAnswers& demo() {
                        read[7],
                        read[8],
                        students.at(0),
-                       generated["results"].back()};
+                       generated["results"].back(),
+                       reviewer};
   }();
   return answers;
 }
@@ -555,32 +568,43 @@ void addIssue113Rows(std::vector<Row>& out) {
     answer["results"].insert(answer["results"].begin(), app);
     return answer;
   };
+  // rick.reviewer's list with an app of all his rights on Timetable at its head, whose versions are
+  // padded with spaces to 61 bytes each, as the outside check's were.
   for (const std::uint64_t bytes : {std::uint64_t{256} << 10, kMiB, std::uint64_t{8} << 20}) {
     const std::string size = sizeName(bytes);
-    out.push_back({"113.1 reviewer: one app, released and review versions alike " + size,
-                   {kAppList},
-                   bodyFile("links-" + size,
-                            [appAnswer, bytes] {
-                              return filled(appAnswer({{"uuid", "h"}, {"type", "NATIVE"}, {"versions", kMarker}}),
-                                            bytes, [](std::size_t n) {
-                                              return n % 2 ? R"({"releaseStatus":"REVIEW"})"
-                                                           : R"({"releaseStatus":"RELEASE"})";
-                                            });
-                            }),
-                   {},
-                   Flow::reviewerApprove});
+    out.push_back(
+        {"113.1 reviewer: one app, released and review versions alike " + size,
+         {kAppList},
+         bodyFile("links-" + size,
+                  [bytes] {
+                    auto answer = demo().reviewerAppList;
+                    const auto operations = answer["results"].at(0)["allowedAppOperations"];
+                    const nlohmann::ordered_json app = {
+                        {"uuid", "h"}, {"type", "NATIVE"}, {"allowedAppOperations", operations}, {"versions", kMarker}};
+                    answer["results"].insert(answer["results"].begin(), app);
+                    return filled(answer, bytes, [](std::size_t n) {
+                      const std::string version =
+                          n % 2 ? R"({"releaseStatus":"REVIEW")" : R"({"releaseStatus":"RELEASE")";
+                      return version + std::string(60 - version.size(), ' ') + "}";
+                    });
+                  }),
+         {},
+         Flow::reviewerApprove});
   }
-  // A real organisation's compact list: 20,000 apps of one released version each (some 2.5 MB),
-  // whose lists are built within the answer's count.
+  // A real organisation's compact list: 20,000 apps of one released version each (some 3 MB), with
+  // sam.student's rights on the demo's apps (without them the store has no app for him), whose lists
+  // are built within the answer's count.
   out.push_back({"113.1 app list, 20,000 apps of one released version", {kAppList}, bodyFile("apps-20000", [] {
                    auto answer = demo().appList;
+                   const std::string operations = answer["results"].at(0)["allowedAppOperations"].dump();
                    answer["results"] = kMarker;
                    return filled(
                        answer, kListBytes,
-                       [](std::size_t n) {
+                       [&operations](std::size_t n) {
                          const std::string id = padded(n, 12);
                          return R"({"uuid":"a0000000-0000-4000-8000-)" + id +
-                                R"(","type":"NATIVE","versions":[{"uuid":"b0000000-0000-4000-8000-)" + id +
+                                R"(","type":"NATIVE","allowedAppOperations":)" + operations +
+                                R"(,"versions":[{"uuid":"b0000000-0000-4000-8000-)" + id +
                                 R"(","releaseStatus":"RELEASE","versionName":"1.0"}]})";
                        },
                        20000);

@@ -428,7 +428,19 @@ void ShareManager::checkLoadedShares() {
   checks->notify(platform::DispatchQueue::main(), [weak, token = session().sessionToken(), load = ++loads_] {
     if (auto self = weak.lock(); self && token.current() && self->loads_ == load) self->notifyListeners();
   });
-  for (const auto& share : shares_) startCheck(share, [checks](const SharePtr&) { checks->leave(); });
+  // A share that names no user cannot be signed in to: its check would answer at once that its
+  // configuration is not valid. It is told so here, without a turn among the checks (a list may
+  // name many such shares), and the list is saved once for all of them.
+  ShareList withoutUser;
+  for (const auto& share : shares_) {
+    if (share->username()) {
+      startCheck(share, [checks](const SharePtr&) { checks->leave(); });
+    } else {
+      withoutUser.push_back(share);
+    }
+  }
+  recordCheckResult(ShareConnectionError{ShareConnectionError::Kind::shareConfigurationInvalid}, withoutUser);
+  for (std::size_t i = 0; i < withoutUser.size(); ++i) checks->leave();
 }
 
 void ShareManager::merge(ShareList& serverShares) const { merge(serverShares, readStored(openDefaults()).shares); }
@@ -800,11 +812,19 @@ void ShareManager::notifyListeners() {
 }
 
 void ShareManager::recordCheckResult(const ShareCheckResult& result, const SharePtr& share) {
+  recordCheckResult(result, ShareList{share});
+}
+
+void ShareManager::recordCheckResult(const ShareCheckResult& result, const ShareList& shares) {
   platform::RunLoop::assertMainThread();
-  share->setConnectionCheckResult(result);
-  const bool wasReachable = share->reachable();
-  share->setReachable(result.ok() && result.value());
-  if (share->reachable() || wasReachable) save();
+  bool due = false;
+  for (const auto& share : shares) {
+    share->setConnectionCheckResult(result);
+    const bool wasReachable = share->reachable();
+    share->setReachable(result.ok() && result.value());
+    due = due || share->reachable() || wasReachable;
+  }
+  if (due) save();
 }
 
 std::shared_ptr<platform::UserDefaults> ShareManager::openDefaults() const {

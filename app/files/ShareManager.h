@@ -186,6 +186,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   void notifyListeners();
   /// Records a check's result in the share; saves when it is reachable now or was before.
   void recordCheckResult(const ShareCheckResult& result, const SharePtr& share);
+  /// The same for each of `shares`, saved once.
+  void recordCheckResult(const ShareCheckResult& result, const ShareList& shares);
   /// The checks under way and waiting their turn.
   std::size_t unfinishedChecks() const { return checks_->unfinishedCount(); }
 

@@ -626,6 +626,53 @@ TEST_F(ShareManagerTest, EveryShareOfALongListIsCheckedAtEachLoadAndTheLoadToldO
   }
 }
 
+// A share that names no user cannot be signed in to: a load tells it so at once, as its check
+// would, without asking a checker; the list is saved once for all such shares, however many, and
+// the shares that name a user are checked as ever.
+TEST_F(ShareManagerTest, SharesThatNameNoUserAreToldInvalidWithoutACheckAndSavedOnce) {
+  constexpr int kWithoutUser = 500;
+  ShareManager::ShareList shares;
+  for (int i = 0; i < kWithoutUser; ++i) {
+    // Stored as reachable by an earlier run: each one's answer is due to be saved.
+    auto share = userShare("h.test/none" + std::to_string(i), std::nullopt, ShareProtocol::smb);
+    share->setReachable(true);
+    shares.push_back(share);
+    if (i % 100 == 0) shares.push_back(userShare("h.test/user" + std::to_string(i), "u", ShareProtocol::smb));
+  }
+  // An empty name is a name: that share is checked.
+  shares.push_back(userShare("h.test/empty", "", ShareProtocol::webDAV));
+  storeShares(shares);
+  auto listener = std::make_shared<CountingListener>();
+  manager->addListener(listener);
+  checker->hold = true;
+  const auto saves = fileProvider.signals().size();
+  manager->load(std::nullopt);
+  pump();
+  EXPECT_EQ(fileProvider.signals().size(), saves + 2) << "the load's own save, and one for the shares without a user";
+  EXPECT_EQ(manager->unfinishedChecks(), 6u);
+  while (!checker->held.empty()) {
+    checker->answerNext();
+    pump();
+  }
+  std::set<std::string> checked;
+  for (const auto& copy : checker->checked) checked.insert(copy->path());
+  EXPECT_EQ(checked, (std::set<std::string>{"h.test/user0", "h.test/user100", "h.test/user200", "h.test/user300",
+                                            "h.test/user400", "h.test/empty"}));
+  ASSERT_EQ(manager->shares().size(), shares.size());
+  for (const auto& share : manager->shares()) {
+    ASSERT_TRUE(share->connectionCheckResult()) << share->path();
+    if (share->username()) {
+      EXPECT_TRUE(share->reachable()) << share->path();
+      continue;
+    }
+    EXPECT_FALSE(share->reachable()) << share->path();
+    ASSERT_FALSE(share->connectionCheckResult()->ok()) << share->path();
+    EXPECT_EQ(share->connectionCheckResult()->error().kind, Kind::shareConfigurationInvalid) << share->path();
+  }
+  platform::RunLoop::main().advance(ShareManager::kListenerDelay);
+  EXPECT_EQ(listener->calls, 1);
+}
+
 TEST_F(ShareManagerTest, ANewerLoadDropsTheWaitingChecksOfTheSharesItReplaced) {
   constexpr auto kAtOnce = ShareCheckQueue::kChecksAtOnce;
   auto listener = std::make_shared<CountingListener>();
