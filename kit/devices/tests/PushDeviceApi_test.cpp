@@ -5,19 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "kit/testing/FakeDependencies.h"
 #include "kit/testing/LoopbackApiTest.h"
 #include "platform/testing/CompletionWaiter.h"
 #include "platform/testing/FakeUrlSession.h"
+#include "platform/testing/HeapPeak.h"
 
 namespace brenvoldkit {
 namespace {
 
 using platform::testing::CompletionWaiter;
+using platform::testing::FakeAnswer;
 using platform::testing::FakeResponse;
 using platform::testing::FakeUrlSession;
 using testing::FakeDependencies;
@@ -96,6 +100,14 @@ TEST_F(PushDeviceApiTest, AnswersWithoutARecordGiveNothing) {
            Row{"first_result_without_uuid",
                FakeResponse::json(R"({"total":1,"status":"OK","message":"","results":[{"token":"t"},{"uuid":"p"}]})")},
            Row{"number_uuid", FakeResponse::json(R"({"total":1,"status":"OK","message":"","results":[{"uuid":1}]})")},
+           Row{"a_later_result_no_object",
+               FakeResponse::json(R"({"total":2,"status":"OK","message":"","results":[{"uuid":"p"},[]]})")},
+           Row{"total_as_text",
+               FakeResponse::json(R"({"total":"1","status":"OK","message":"","results":[{"uuid":"p"}]})")},
+           Row{"results_given_again_empty",
+               FakeResponse::json(R"({"total":1,"status":"OK","message":"","results":[{"uuid":"p"}],"results":[]})")},
+           Row{"message_given_again_as_null",
+               FakeResponse::json(R"({"total":1,"status":"OK","message":"","results":[{"uuid":"p"}],"message":null})")},
            // A failure status is no registration, even with a record in its body.
            Row{"error_status_with_record", FakeResponse::json(kAnswer, 500)},
            Row{"not_found", FakeResponse::json(R"({"message":"gone"})", 404)},
@@ -108,6 +120,18 @@ TEST_F(PushDeviceApiTest, AnswersWithoutARecordGiveNothing) {
     ASSERT_TRUE(values);
     EXPECT_EQ(std::get<0>(*values), nullptr);
   }
+}
+
+// The envelope's members in any order, a repeated one counting with its last value; results after the
+// first need only be objects.
+TEST_F(PushDeviceApiTest, ReadsTheFirstResultOfTheLastResults) {
+  server.route("GET", kPushDevices + "/p-1", FakeResponse::json(R"({"results":[1],"message":"m","status":"OK",
+      "results":[{"token":"t","uuid":"p-2","attributes":{"b":"2","a":"1"}},{"token":"x"}],"total":2,"extra":[{}]})"));
+  auto record = await<std::shared_ptr<PushDevice>>([](auto done) { PushDeviceApi::get("p-1", done); });
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->uuid, "p-2");
+  EXPECT_EQ(record->token, "t");
+  EXPECT_EQ(record->attributes, (PushDevice::Attributes{{"a", "1"}, {"b", "2"}}));
 }
 
 TEST_F(PushDeviceApiTest, TransportFailureGivesNothing) {
@@ -168,6 +192,44 @@ TEST(PushDeviceApiRequests, WritesUploadWith60SecondsReadsUseTheSessionDefaults)
   EXPECT_EQ(calls[1].kind, FakeUrlSession::Kind::data);
   EXPECT_EQ(calls[1].request.httpMethod(), "GET");
   EXPECT_EQ(calls[1].request.timeoutInterval(), session->configuration().timeoutIntervalForRequest);
+  session->invalidateAndCancel();
+}
+
+// An answer of 2 MiB whose record's attributes are many small texts costs about the record made of
+// it: no tree of the answer is made beside it (the tree and the record together took over twelve
+// times the answer).
+TEST(PushDeviceApiRequests, ReadingManyAttributesTakesAboutTheRecord) {
+  if (!platform::testing::HeapPeak().peak()) GTEST_SKIP() << "this build cannot count the heap";
+  auto session = std::make_shared<FakeUrlSession>();
+  auto dependencies = std::make_shared<FakeDependencies>();
+  dependencies->primary = "https://server.example";
+  dependencies->session = session;
+  setupBrenvoldApi(dependencies);
+
+  std::string body = R"({"total":1,"status":"OK","message":"","results":[{"uuid":"p-1","attributes":{)";
+  std::size_t count = 0;
+  for (char key[16]; body.size() < (std::size_t{2} << 20); ++count) {
+    std::snprintf(key, sizeof key, "%s\"%07zu\":\"v\"", count == 0 ? "" : ",", count);
+    body += key;
+  }
+  body += "}}]}";
+  const auto answer = FakeAnswer::http(201, body);
+
+  CompletionWaiter<std::shared_ptr<PushDevice>> waiter(platform::Seconds(120));
+  PushDeviceApi::create(PushDevice(), waiter.callback());
+  std::optional<std::size_t> peak;
+  {
+    const platform::testing::HeapPeak heap;
+    ASSERT_TRUE(session->complete(0, answer));
+    auto values = waiter.wait();
+    peak = heap.peak();
+    ASSERT_TRUE(values);
+    const auto& record = std::get<0>(*values);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->attributes.size(), count);
+    EXPECT_EQ(record->attributes.at("0000000"), "v");
+  }
+  EXPECT_LE(*peak, 10 * body.size());
   session->invalidateAndCancel();
 }
 
