@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kit/testing/FakeDependencies.h"
 #include "kit/testing/LoopbackApiTest.h"
@@ -195,42 +197,85 @@ TEST(PushDeviceApiRequests, WritesUploadWith60SecondsReadsUseTheSessionDefaults)
   session->invalidateAndCancel();
 }
 
-// An answer of 2 MiB whose record's attributes are many small texts costs about the record made of
-// it: no tree of the answer is made beside it (the tree and the record together took over twelve
-// times the answer).
-TEST(PushDeviceApiRequests, ReadingManyAttributesTakesAboutTheRecord) {
-  if (!platform::testing::HeapPeak().peak()) GTEST_SKIP() << "this build cannot count the heap";
-  auto session = std::make_shared<FakeUrlSession>();
-  auto dependencies = std::make_shared<FakeDependencies>();
-  dependencies->primary = "https://server.example";
-  dependencies->session = session;
-  setupBrenvoldApi(dependencies);
+/// What the push registration's answers of many attributes cost: each one a created record's answer
+/// delivered through the fake session, while the process's heap is counted.
+class PushDeviceAnswerCost : public ::testing::Test {
+ protected:
+  static constexpr std::size_t kTwoMiB = std::size_t{2} << 20;
 
-  std::string body = R"({"total":1,"status":"OK","message":"","results":[{"uuid":"p-1","attributes":{)";
-  std::size_t count = 0;
-  for (char key[16]; body.size() < (std::size_t{2} << 20); ++count) {
-    std::snprintf(key, sizeof key, "%s\"%07zu\":\"v\"", count == 0 ? "" : ",", count);
-    body += key;
+  void SetUp() override {
+    dependencies_->primary = "https://server.example";
+    dependencies_->session = session_;
+    setupBrenvoldApi(dependencies_);
   }
-  body += "}}]}";
-  const auto answer = FakeAnswer::http(201, body);
+  void TearDown() override { session_->invalidateAndCancel(); }
 
-  CompletionWaiter<std::shared_ptr<PushDevice>> waiter(platform::Seconds(120));
-  PushDeviceApi::create(PushDevice(), waiter.callback());
-  std::optional<std::size_t> peak;
-  {
+  /// An answer of up to `bytes` whose record's attributes are the keys `keyOf` gives, each of the
+  /// value "v"; `count` is set to the number of keys.
+  static std::string attributesAnswer(std::size_t bytes, const std::function<std::string(std::size_t)>& keyOf,
+                                      std::size_t& count) {
+    std::string body = R"({"total":1,"status":"OK","message":"","results":[{"uuid":"p-1","attributes":{)";
+    const std::string end = "}}]}";
+    for (count = 0;; ++count) {
+      const std::string entry = (count == 0 ? "\"" : ",\"") + keyOf(count) + R"(":"v")";
+      if (body.size() + entry.size() + end.size() > bytes) break;
+      body += entry;
+    }
+    return body + end;
+  }
+
+  /// The record a create gets of `body`, and the heap's peak while it is read.
+  std::shared_ptr<PushDevice> created(const std::string& body, std::size_t& peak) {
+    const auto answer = FakeAnswer::http(201, body);
+    CompletionWaiter<std::shared_ptr<PushDevice>> waiter(platform::Seconds(120));
+    PushDeviceApi::create(PushDevice(), waiter.callback());
     const platform::testing::HeapPeak heap;
-    ASSERT_TRUE(session->complete(0, answer));
+    EXPECT_TRUE(session_->complete(session_->calls().size() - 1, answer));
     auto values = waiter.wait();
-    peak = heap.peak();
-    ASSERT_TRUE(values);
-    const auto& record = std::get<0>(*values);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->attributes.size(), count);
-    EXPECT_EQ(record->attributes.at("0000000"), "v");
+    peak = heap.peak().value_or(0);
+    return values ? std::get<0>(*values) : nullptr;
   }
-  EXPECT_LE(*peak, 10 * body.size());
-  session->invalidateAndCancel();
+
+ private:
+  std::shared_ptr<FakeUrlSession> session_ = std::make_shared<FakeUrlSession>();
+  std::shared_ptr<FakeDependencies> dependencies_ = std::make_shared<FakeDependencies>();
+};
+
+// Many small attributes cost about the record made of them: no tree of the answer is made beside it
+// (the tree and the record together took over twelve times the answer).
+TEST_F(PushDeviceAnswerCost, ManyAttributesTakeAboutTheRecord) {
+  if (!platform::testing::HeapPeak().peak()) GTEST_SKIP() << "this build cannot count the heap";
+  std::size_t count = 0;
+  const auto body = attributesAnswer(
+      kTwoMiB,
+      [](std::size_t n) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%07zu", n);
+        return std::string(key);
+      },
+      count);
+  std::size_t peak = 0;
+  const auto record = created(body, peak);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->attributes.size(), count);
+  EXPECT_EQ(record->attributes.at("0000000"), "v");
+  EXPECT_LE(peak, 10 * body.size());
+}
+
+// Attributes whose record would take more than the answer's budget give no record; fewer of them do.
+TEST_F(PushDeviceAnswerCost, AttributesCostingMoreThanTheirBudgetGiveNothing) {
+  static constexpr std::string_view kLetters = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const auto keyOf = [](std::size_t n) {
+    std::string key;
+    for (int place = 0; place < 4; ++place, n /= kLetters.size()) key += kLetters[n % kLetters.size()];
+    return key;
+  };
+  std::size_t count = 0;
+  std::size_t peak = 0;
+  const auto few = created(attributesAnswer(std::size_t{16} << 10, keyOf, count), peak);
+  ASSERT_NE(few, nullptr);
+  EXPECT_EQ(few->attributes.size(), count);
+  EXPECT_EQ(created(attributesAnswer(kTwoMiB, keyOf, count), peak), nullptr);
 }
 
 }  // namespace
