@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/devices/PushDevice.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/foundation/Bundle.h"
@@ -26,23 +29,42 @@ std::optional<PushDevice::Attributes> textMap(const platform::Json& json, const 
   return std::move(decoded).value();
 }
 
-/// `textMap` of a member given up: each text is moved into the map and its entry dropped from the
-/// member as it goes (from the back, so that nothing in the member moves).
-std::optional<PushDevice::Attributes> takeTextMap(platform::Json&& member) {
-  if (!member.is_object()) return std::nullopt;
-  for (const auto& [key, value] : member.items()) {
-    if (!value.is_string()) return std::nullopt;
+/// The keys a record reads from a view, in the order of `kViewKeys`.
+enum class ViewKey : std::uint8_t {
+  uuid,
+  token,
+  providerType,
+  vendor,
+  deviceIdentifier,
+  user,
+  osVersion,
+  model,
+  name,
+  appPackageName,
+  appVersion,
+  language,
+  country,
+  badge,
+  attributes,
+};
+constexpr std::array<std::string_view, 15> kViewKeys{
+    "uuid", "token",          "providerType", "vendor",   "deviceIdentifier", "user",  "osVersion", "model",
+    "name", "appPackageName", "appVersion",   "language", "country",          "badge", "attributes"};
+
+/// The last value of each key a record reads, as the tree keeps it.
+class LastValues {
+ public:
+  void note(std::string_view key, const platform::JsonView& value) {
+    const auto* at = std::find(kViewKeys.begin(), kViewKeys.end(), key);
+    if (at != kViewKeys.end()) values_[at - kViewKeys.begin()] = value;
   }
-  auto& entries = member.get_ref<platform::Json::object_t&>();
-  PushDevice::Attributes out;
-  auto at = out.end();
-  while (!entries.empty()) {
-    auto& [key, value] = entries.back();
-    at = out.insert_or_assign(at, key, std::move(value.get_ref<std::string&>()));
-    entries.pop_back();
+  const std::optional<platform::JsonView>& operator[](ViewKey key) const {
+    return values_[static_cast<std::size_t>(key)];
   }
-  return out;
-}
+
+ private:
+  std::array<std::optional<platform::JsonView>, kViewKeys.size()> values_;
+};
 
 std::optional<std::int64_t> integer(const platform::Json& json, const char* key) {
   auto it = json.find(key);
@@ -91,12 +113,45 @@ std::shared_ptr<PushDevice> PushDevice::init(const platform::Json& json) {
   return record;
 }
 
-std::shared_ptr<PushDevice> PushDevice::init(platform::Json&& json) {
-  if (!json.is_object() || !json.contains("attributes")) return init(std::as_const(json));
-  platform::Json attributes = std::move(json["attributes"]);
-  json.erase("attributes");
-  auto record = init(std::as_const(json));
-  if (record) record->attributes = takeTextMap(std::move(attributes)).value_or(Attributes{});
+std::shared_ptr<PushDevice> PushDevice::init(const platform::JsonView& view) {
+  if (view.kind() != platform::JsonView::Kind::object) return nullptr;
+  LastValues last;
+  platform::JsonMemberCursor members(view);
+  std::string_view key;
+  platform::JsonView value;
+  while (members.next(key, value)) last.note(key, value);
+  const auto text = [&](ViewKey of) -> std::optional<std::string> {
+    const auto& found = last[of];
+    if (!found || found->kind() != platform::JsonView::Kind::string) return std::nullopt;
+    return std::string(found->string());
+  };
+  auto uuid = text(ViewKey::uuid);
+  if (!uuid) return nullptr;
+
+  const auto device = platform::DeviceInfo::current();
+  const auto& bundle = platform::Bundle::main();
+  auto record = std::make_shared<PushDevice>();
+  record->uuid = std::move(uuid);
+  record->token = text(ViewKey::token);
+  record->vendor = text(ViewKey::vendor);
+  record->deviceIdentifier = text(ViewKey::deviceIdentifier);
+  record->user = text(ViewKey::user);
+  record->language = text(ViewKey::language);
+  record->country = text(ViewKey::country);
+  record->providerType = text(ViewKey::providerType).value_or("");
+  record->osVersion = text(ViewKey::osVersion).value_or(device.systemVersion);
+  record->model = text(ViewKey::model).value_or(device.model);
+  record->name = text(ViewKey::name).value_or(device.name);
+  auto packageName = text(ViewKey::appPackageName);
+  record->appPackageName = packageName ? packageName : bundle.bundleIdentifier();
+  record->appVersion = text(ViewKey::appVersion).value_or(bundle.buildVersion().value_or("unknown"));
+  std::int64_t badge = 0;
+  if (const auto& found = last[ViewKey::badge]; found && found->wholeInt64(badge)) record->badge = badge;
+  // A map the reading refuses counts as missing; one refused as too costly fails the whole reading.
+  if (const auto& found = last[ViewKey::attributes];
+      found && !platform::json_detail::readView(*found, record->attributes)) {
+    record->attributes.clear();
+  }
   return record;
 }
 

@@ -46,9 +46,10 @@ class PushDevice : public JSONEntity {
   /// The record of a JSON object, or nullptr when "uuid" is not text. Other keys of another type
   /// count as missing; missing device and app facts come from the running device and application.
   static std::shared_ptr<PushDevice> init(const platform::Json& json);
-  /// The same, taking the attributes' texts out of `json` as they are stored, so that the tree and
-  /// the record do not both hold them.
-  static std::shared_ptr<PushDevice> init(platform::Json&& json);
+  /// The same read from a view of the text, the last value of a repeated key counting: only the
+  /// record is made, its attributes straight from the text. Where the view's reading refuses the
+  /// text as too large (`JsonReading::tooLarge`), the record is to be dropped.
+  static std::shared_ptr<PushDevice> init(const platform::JsonView& view);
 };
 
 }  // namespace brenvoldkit

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/devices/PushDeviceApi.h"
 
+#include <cstdint>
+#include <string>
+
 #include "kit/core/AnswerOutcome.h"
 #include "kit/core/RequestSender.h"
 #include "kit/core/ResponseDecoding.h"
@@ -23,18 +26,51 @@ std::optional<platform::URL> pushDevicesUrl(const RequestDependencies& dependenc
   return components->url();
 }
 
-/// The first result of the older envelope (as deserializeLegacyResponseResult reads it), made a
-/// record from its tree, which it takes from.
+/// The results of the older envelope where they stand in the text: a list of objects.
+struct ResultObjects {
+  platform::JsonView list;
+
+  static bool fromJsonView(const platform::JsonView& view, ResultObjects& out) {
+    if (view.kind() != platform::JsonView::Kind::array) return false;
+    platform::JsonElementCursor elements(view);
+    platform::JsonView element;
+    while (elements.next(element)) {
+      if (element.kind() != platform::JsonView::Kind::object) return false;
+    }
+    out.list = view;
+    return true;
+  }
+};
+
+/// The older envelope as deserializeLegacyResponseResult reads it, its results not yet read.
+struct OlderEnvelope {
+  std::int64_t total = 0;
+  std::string status;
+  std::string message;
+  ResultObjects results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("total", r.total);
+    f("status", r.status);
+    f("message", r.message);
+    f("results", r.results);
+  }
+};
+
+/// The record of the first result of the older envelope, read from the text once the envelope is
+/// known to be whole: nothing but the record is made of it.
 std::shared_ptr<PushDevice> firstResult(Body data) {
   if (!data) return nullptr;
-  auto envelope = platform::decodeJsonText<decoding_detail::LegacyResults>(*data);
-  if (!envelope) return nullptr;
-  auto& results = envelope.value().results;
-  if (results.empty()) return nullptr;
-  for (const auto& result : results) {
-    if (!result.is_object()) return nullptr;
-  }
-  return PushDevice::init(std::move(results.front()));
+  std::shared_ptr<PushDevice> record;
+  const auto reading = platform::withJsonView(*data, {}, [&](const platform::JsonView& root) {
+    OlderEnvelope envelope;
+    if (!platform::json_detail::readRecordView(root, envelope)) return;
+    platform::JsonElementCursor results(envelope.results.list);
+    platform::JsonView first;
+    if (results.next(first)) record = PushDevice::init(first);
+  });
+  return reading ? record : nullptr;
 }
 
 void send(const RequestDependencies& dependencies, OutgoingRequest request, PushDeviceApi::Completion completion) {

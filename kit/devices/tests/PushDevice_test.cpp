@@ -36,17 +36,19 @@ class PushDeviceTest : public ::testing::Test {
     std::filesystem::remove_all(bundleDir_);
   }
 
-  /// The record of `text` as the tree's reader makes it, checked against the one made of a tree that
-  /// is kept (the same record, or none from both).
+  /// The record of `text` as the view's reader makes it, checked against the one made of its tree
+  /// (the same record, or none from both).
   static std::shared_ptr<PushDevice> init(const std::string& text) {
-    const auto tree = platform::Json::parse(text);
-    auto kept = PushDevice::init(tree);
-    auto taken = PushDevice::init(platform::Json(tree));
-    EXPECT_EQ(kept == nullptr, taken == nullptr) << text;
-    if (kept && taken) {
-      EXPECT_EQ(kept->jsonDictionary(), taken->jsonDictionary()) << text;
+    auto ofTree = PushDevice::init(platform::Json::parse(text));
+    std::shared_ptr<PushDevice> ofView;
+    const auto reading = platform::withJsonView(
+        text, {.allowFragments = true}, [&](const platform::JsonView& root) { ofView = PushDevice::init(root); });
+    EXPECT_TRUE(reading) << text;
+    EXPECT_EQ(ofTree == nullptr, ofView == nullptr) << text;
+    if (ofTree && ofView) {
+      EXPECT_EQ(ofTree->jsonDictionary(), ofView->jsonDictionary()) << text;
     }
-    return taken;
+    return ofView;
   }
 
  private:
@@ -80,7 +82,8 @@ TEST_F(PushDeviceTest, InitNeedsUuidText) {
   EXPECT_EQ(init(R"({"token":"t"})"), nullptr);
   EXPECT_EQ(init(R"({"uuid":7})"), nullptr);
   EXPECT_EQ(init(R"({"uuid":null})"), nullptr);
-  EXPECT_EQ(PushDevice::init(platform::Json::array()), nullptr);
+  EXPECT_EQ(init("[]"), nullptr);
+  EXPECT_EQ(init(R"("p-1")"), nullptr);
 }
 
 TEST_F(PushDeviceTest, InitFillsMissingFactsFromTheRunningDeviceAndApp) {
@@ -131,6 +134,9 @@ TEST_F(PushDeviceTest, InitTakesTheAttributesTextsInAnyOrder) {
       {R"({"a":"1","b":"2","c":"3"})", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
       {R"({"c":"3","b":"2","a":"1"})", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
       {R"({"b":"2","c":"3","a":"1","b":"4"})", {{"a", "1"}, {"b", "4"}, {"c", "3"}}},
+      {R"({"a":1,"a":"5"})", {{"a", "5"}}},
+      {R"({"a":"5","a":1})", {}},
+      {R"({"\u0061":"\u00e9\n"})", {{"a", "\xC3\xA9\n"}}},
       {R"({})", {}},
       {R"({"a":"1","b":null})", {}},
       {R"(["a"])", {}},
@@ -141,6 +147,40 @@ TEST_F(PushDeviceTest, InitTakesTheAttributesTextsInAnyOrder) {
     const auto record = init(std::string(R"({"uuid":"p-1","attributes":)") + c.attributes + "}");
     ASSERT_NE(record, nullptr) << c.attributes;
     EXPECT_EQ(record->attributes, c.expected) << c.attributes;
+  }
+}
+
+// A key given twice counts with its last value, a value of another type included; keys may be escaped.
+TEST_F(PushDeviceTest, InitTakesTheLastValueOfARepeatedKey) {
+  const struct {
+    const char* text;
+    const char* written;  ///< the record's uuid, token, badge and attributes; null: no record
+  } cases[] = {
+      {R"({"uuid":"a","uuid":"b"})", R"({"uuid":"b","token":null,"badge":0,"attributes":{}})"},
+      {R"({"uuid":1,"uuid":"b"})", R"({"uuid":"b","token":null,"badge":0,"attributes":{}})"},
+      {R"({"uuid":"a","uuid":null})", nullptr},
+      {R"({"uuid":"a","token":"t","token":5,"badge":2,"badge":1.5})",
+       R"({"uuid":"a","token":null,"badge":0,"attributes":{}})"},
+      {R"({"uuid":"a","badge":"2","badge":7,"attributes":{"x":"1"},"attributes":{"y":"2"}})",
+       R"({"uuid":"a","token":null,"badge":7,"attributes":{"y":"2"}})"},
+      {R"({"uuid":"a","attributes":{"x":"1"},"attributes":[]})",
+       R"({"uuid":"a","token":null,"badge":0,"attributes":{}})"},
+      {R"({"\u0075uid":"a","to\u006ben":"t\"1","uuid\u0000":"b"})",
+       R"({"uuid":"a","token":"t\"1","badge":0,"attributes":{}})"},
+  };
+  for (const auto& c : cases) {
+    const auto record = init(c.text);
+    if (c.written == nullptr) {
+      EXPECT_EQ(record, nullptr) << c.text;
+      continue;
+    }
+    ASSERT_NE(record, nullptr) << c.text;
+    const auto written = record->jsonDictionary();
+    const platform::Json picked = {{"uuid", written["uuid"]},
+                                   {"token", written["token"]},
+                                   {"badge", written["badge"]},
+                                   {"attributes", written["attributes"]}};
+    EXPECT_EQ(picked, platform::Json::parse(c.written)) << c.text;
   }
 }
 
