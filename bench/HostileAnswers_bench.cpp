@@ -552,7 +552,10 @@ void addNearMissRows(std::vector<Row>& out) {
   out.push_back({"113.7 push device, attributes of an app each 2 MiB",
                  {"POST /brenvold/api/v1/push/devices"},
                  bodyFile("near-push-attributes", [] {
-                   const nlohmann::ordered_json answer = {{"status", "OK"},
+                   // The older envelope the program reads this answer in.
+                   const nlohmann::ordered_json answer = {{"total", 1},
+                                                          {"status", "OK"},
+                                                          {"message", ""},
                                                           {"results", {{{"uuid", "p-1"}, {"attributes", kMarker}}}}};
                    return filled(
                        answer, kRecordBytes, [](std::size_t n) { return "\"" + padded(n, 7) + R"(":"v")"; },

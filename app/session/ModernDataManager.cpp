@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "app/config/HashType.h"
 #include "app/olderclient/URLRequestUserAgent.h"
@@ -507,7 +508,9 @@ void ModernDataManager::mergeServerPushDevice(const std::shared_ptr<PushDevice>&
   } else {
     pushDevice_->uuid = serverDevice->uuid;
   }
-  pushDevice_->attributes = serverDevice->attributes;
+  // The server's record is made for this merge: its attributes (which may be many) are taken over,
+  // not copied.
+  pushDevice_->attributes = std::move(serverDevice->attributes);
   pushDevice_->badge = serverDevice->badge;
   if (auto coordinator = dataManager(); coordinator && coordinator->hasApplicationList()) {
     coordinator->validateActionTypes();

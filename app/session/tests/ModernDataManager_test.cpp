@@ -13,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/testing/CompletionWaiter.h"
 #include "platform/testing/FakeUrlSession.h"
+#include "platform/testing/HeapPeak.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -586,6 +587,26 @@ TEST_F(ModernDataManagerTest, MergeTakesOnlyTheOwnRecordAndAdoptsAUuidWhileNoneI
   manager->mergeServerPushDevice(answer(std::nullopt));
   EXPECT_EQ(manager->pushDeviceRecord()->uuid, "p-1");
   EXPECT_EQ(manager->pushDeviceRecord()->badge, 0);
+}
+
+// A server's record may carry many attributes: the merge takes them over rather than holding a
+// copy beside the record's own.
+TEST_F(ModernDataManagerTest, MergeTakesTheServersAttributesOverWithoutACopy) {
+  auto device = std::make_shared<PushDevice>();
+  device->uuid = "p-1";
+  for (int i = 0; i < 20000; ++i) device->attributes.emplace("attribute-" + std::to_string(i), std::string(40, 'v'));
+  const auto expected = device->attributes;
+  manager->initPushDeviceWithApnToken("tok");
+  manager->pushDeviceRecord()->uuid = "p-1";
+  std::optional<std::size_t> taken;
+  {
+    platform::testing::HeapPeak heap;
+    manager->mergeServerPushDevice(device);
+    taken = heap.taken();
+  }
+  EXPECT_EQ(manager->pushDeviceRecord()->attributes, expected);
+  if (!taken) GTEST_SKIP() << "this build cannot count the heap";
+  EXPECT_LT(*taken, std::size_t{64} << 10) << "the attributes were copied";
 }
 
 TEST_F(ModernDataManagerTest, SubscriptionsAndThisApplicationsOwnEntry) {
