@@ -1,48 +1,84 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/JsonRenderingView.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "app/components/ViewLayout.h"
 #include "app/config/Logger.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/TerminalText.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ScreenText.h"
 
 namespace brenvold {
 namespace {
 
-/// The string values of a JSON text in document order, each quoted and after a space; nothing of
-/// text that is no JSON. Read as it goes, without a tree of the text.
-class TextCollector : public nlohmann::json::json_sax_t {
- public:
-  explicit TextCollector(std::string& out) : out_(out) {}
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
 
-  bool string(string_t& value) override {
-    if (!out_.empty()) out_ += ' ';
-    out_ += platform::ui::ScreenText::quote(value);
-    return true;
+/// The text of the address as `encodeJson` wrote it, each %XX as its byte, made at its size at once.
+std::string decodeJson(std::string_view encoded) {
+  std::string out;
+  const auto escapes = static_cast<std::size_t>(std::count(encoded.begin(), encoded.end(), '%'));
+  out.reserve(encoded.size() - std::min(encoded.size(), 2 * escapes));
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    const int high = encoded[i] == '%' && i + 2 < encoded.size() ? hexDigit(encoded[i + 1]) : -1;
+    const int low = high < 0 ? -1 : hexDigit(encoded[i + 2]);
+    if (low < 0) {
+      out += encoded[i];
+      continue;
+    }
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
   }
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    out_.clear();
-    return false;
-  }
+  return out;
+}
 
- private:
-  std::string& out_;
-};
+/// Appends the string values of `root` in document order, each quoted and after a space. Walked
+/// without recursion, each open container's cursor on a stack.
+void appendTexts(const platform::JsonView& root, std::string& out) {
+  struct Open {
+    platform::JsonElementCursor elements;
+    platform::JsonMemberCursor members;
+    bool object;
+  };
+  std::vector<Open> open;
+  const auto take = [&](const platform::JsonView& value) {
+    switch (value.kind()) {
+      case platform::JsonView::Kind::string:
+        if (!out.empty()) out += ' ';
+        out += '"';
+        platform::TerminalText::append(out, value.string(), platform::TerminalText::Form::quoted);
+        out += '"';
+        break;
+      case platform::JsonView::Kind::array:
+        open.push_back({platform::JsonElementCursor(value), platform::JsonMemberCursor(platform::JsonView()), false});
+        break;
+      case platform::JsonView::Kind::object:
+        open.push_back({platform::JsonElementCursor(platform::JsonView()), platform::JsonMemberCursor(value), true});
+        break;
+      default:
+        break;
+    }
+  };
+  take(root);
+  platform::JsonView key;
+  platform::JsonView next;
+  while (!open.empty()) {
+    auto& top = open.back();
+    if (top.object ? top.members.next(key, next) : top.elements.next(next)) {
+      take(next);
+    } else {
+      open.pop_back();
+    }
+  }
+}
 
 }  // namespace
 
@@ -65,12 +101,17 @@ std::string JsonRenderingView::encodeJson(std::string_view json) { return platfo
 void JsonRenderingView::load(std::optional<std::string> json, const std::string& route) {
   auto page = platform::Bundle::main().pathForResource("index", "html", "html");
   if (!page || !json) return;
-  auto text = "file://" + platform::percentEncodePath(page->string()) + route + "?json=";
-  text += encodeJson(*json);
-  auto url = platform::URL::fromString(text);
   auto folder = platform::URL::fromString("file://" + platform::percentEncodePath(page->parent_path().string()) + "/");
+  // The address is the one copy of the content: made at its full size, its text moved into the URL,
+  // the JSON given back once the address carries it.
+  auto text = "file://" + platform::percentEncodePath(page->string()) + route + "?json=";
+  const auto jsonAt = text.size();
+  platform::appendPercentEncodedAlphanumerics(*json, text);
+  json.reset();
+  auto url = platform::URL::fromString(std::move(text));
   if (!url || !folder) return;
-  shownJson_ = std::move(json);
+  shownUrl_ = url;
+  shownJsonAt_ = jsonAt;
   webView()->loadFileURL(*url, *folder);
 }
 
@@ -104,11 +145,15 @@ void JsonRenderingView::didFailProvisionalNavigation(platform::web::WebView&, co
 }
 
 std::string JsonRenderingView::screenText() const {
-  if (!shownJson_) return {};
+  if (!shownUrl_) return {};
+  // The JSON as the page reads it out of its address.
+  const auto json = decodeJson(std::string_view(shownUrl_->absoluteString()).substr(shownJsonAt_));
   std::string out;
-  out.reserve(shownJson_->size());  // the texts with their quotes take about the JSON's room
-  TextCollector collector(out);
-  if (!nlohmann::json::sax_parse(*shownJson_, &collector)) out.clear();
+  out.reserve(json.size());  // the texts with their quotes take about the JSON's room
+  const platform::JsonParseOptions options{.allowFragments = true, .maxDepth = std::numeric_limits<std::size_t>::max()};
+  if (!platform::withJsonView(json, options, [&](const platform::JsonView& root) { appendTexts(root, out); })) {
+    return {};
+  }
   return out;
 }
 

@@ -44,7 +44,10 @@ class JsonRenderingView : public platform::ui::View, public platform::web::Navig
 
  private:
   std::shared_ptr<platform::web::WebView> webView_;
-  std::optional<std::string> shownJson_;
+  /// The address of the page loaded last, and where its JSON starts in it: the JSON is kept
+  /// there alone.
+  std::optional<platform::URL> shownUrl_;
+  std::size_t shownJsonAt_ = 0;
 };
 
 }  // namespace brenvold

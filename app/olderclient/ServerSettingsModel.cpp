@@ -122,8 +122,13 @@ bool ServerSettingsModel::readAnswer(std::string_view text) {
 }
 
 std::string ServerSettingsModel::faqsJson() const {
-  // The members in the order a tree of them is written in.
-  std::string out = "[";
+  // The members in the order a tree of them is written in; room for the texts without escapes at
+  // once, so that a long answer is not copied as the text grows.
+  std::size_t room = 2;
+  for (const auto& faq : faqs_) room += faq.answer.size() + faq.question.size() + 32;
+  std::string out;
+  out.reserve(room);
+  out += '[';
   for (const auto& faq : faqs_) {
     if (out.size() > 1) out += ',';
     out += R"({"content":)";

@@ -15,13 +15,12 @@ bool isPathChar(unsigned char c) {
 }
 
 template <typename Keep>
-std::string encode(std::string_view text, Keep keep) {
+void encodeInto(std::string_view text, Keep keep, std::string& out) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   // Room for the whole result at once: a long text is not copied as it grows.
   std::size_t escaped = 0;
   for (unsigned char c : text) escaped += c != 0 && keep(c) ? 0 : 1;
-  std::string out;
-  out.reserve(text.size() + 2 * escaped);
+  out.reserve(out.size() + text.size() + 2 * escaped);
   for (unsigned char c : text) {
     if (c != 0 && keep(c)) {
       out += static_cast<char>(c);
@@ -31,8 +30,16 @@ std::string encode(std::string_view text, Keep keep) {
       out += kHex[c & 0xF];
     }
   }
+}
+
+template <typename Keep>
+std::string encode(std::string_view text, Keep keep) {
+  std::string out;
+  encodeInto(text, keep, out);
   return out;
 }
+
+bool isAlphanumeric(unsigned char c) { return std::isalnum(c) != 0; }
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -53,8 +60,10 @@ std::string percentEncodeQueryValue(std::string_view text) { return encode(text,
 
 std::string percentEncodePath(std::string_view text) { return encode(text, isPathChar); }
 
-std::string percentEncodeAlphanumerics(std::string_view text) {
-  return encode(text, [](unsigned char c) { return std::isalnum(c) != 0; });
+std::string percentEncodeAlphanumerics(std::string_view text) { return encode(text, isAlphanumeric); }
+
+void appendPercentEncodedAlphanumerics(std::string_view text, std::string& out) {
+  encodeInto(text, isAlphanumeric, out);
 }
 
 std::optional<std::string> percentDecode(std::string_view text) {

@@ -26,6 +26,8 @@ std::string percentEncodePath(std::string_view text);
 
 /// Encodes everything but ASCII letters and digits.
 std::string percentEncodeAlphanumerics(std::string_view text);
+/// The same, written at the end of `out`, which grows once to its final size.
+void appendPercentEncodedAlphanumerics(std::string_view text, std::string& out);
 
 /// Decodes %XX escapes; no value for a malformed escape.
 std::optional<std::string> percentDecode(std::string_view text);

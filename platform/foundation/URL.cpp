@@ -143,6 +143,14 @@ bool parseAuthority(std::string_view authority, std::string_view scheme, Authori
 std::optional<URL> URL::fromString(std::string_view text) {
   Parts url;
   if (!read(text, &url)) return std::nullopt;
+  url.text = std::string(text);
+  return URL(std::make_shared<const Parts>(std::move(url)));
+}
+
+std::optional<URL> URL::fromString(std::string&& text) {
+  Parts url;
+  if (!read(text, &url)) return std::nullopt;
+  url.text = std::move(text);
   return URL(std::make_shared<const Parts>(std::move(url)));
 }
 
@@ -150,7 +158,8 @@ bool URL::parses(std::string_view text) { return read(text, nullptr); }
 
 bool URL::read(std::string_view text, Parts* into) {
   if (text.empty()) return false;
-  if (into) into->text = std::string(text);
+  // Where a part of `text` starts, as the spans of the parts count.
+  const auto at = [&](std::string_view part) { return static_cast<std::size_t>(part.data() - text.data()); };
   std::string_view rest = text;
 
   std::optional<std::string> scheme;
@@ -164,13 +173,13 @@ bool URL::read(std::string_view text, Parts* into) {
   if (auto hash = rest.find('#'); hash != std::string_view::npos) {
     auto fragment = rest.substr(hash + 1);
     if (!allowed(fragment, kQueryOrFragment)) return false;
-    if (into) into->fragment = std::string(fragment);
+    if (into) into->fragment = {at(fragment), fragment.size()};
     rest = rest.substr(0, hash);
   }
   if (auto question = rest.find('?'); question != std::string_view::npos) {
     auto query = rest.substr(question + 1);
     if (!allowed(query, kQueryOrFragment)) return false;
-    if (into) into->query = std::string(query);
+    if (into) into->query = {at(query), query.size()};
     rest = rest.substr(0, question);
   }
   const bool hasHost = rest.substr(0, 2) == "//";

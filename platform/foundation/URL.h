@@ -16,6 +16,9 @@ class URL {
  public:
   /// The parse of `text`; no value when it is not a valid URL or relative reference.
   static std::optional<URL> fromString(std::string_view text);
+  /// As above; the URL keeps `text` itself, a long address is not copied.
+  static std::optional<URL> fromString(std::string&& text);
+  static std::optional<URL> fromString(const char* text) { return fromString(std::string_view(text)); }
   /// Whether `fromString(text)` gives a URL, found without making one.
   static bool parses(std::string_view text);
   /// "file://" and the absolute `path`, encoded ("/" kept); no value for a relative path.
@@ -33,8 +36,9 @@ class URL {
   /// The decoded path ("" when none).
   std::string path() const;
   const std::string& percentEncodedPath() const { return parts().path; }
-  const std::optional<std::string>& query() const { return parts().query; }
-  const std::optional<std::string>& fragment() const { return parts().fragment; }
+  /// Query and fragment are read in the text of the URL, which holds them once.
+  std::optional<std::string_view> query() const { return parts().query.of(parts().text); }
+  std::optional<std::string_view> fragment() const { return parts().fragment.of(parts().text); }
   /// Scheme, host and port, the port always written: "https://host:443" for "https://host/a".
   std::string origin() const;
   bool isRelative() const { return !parts().scheme.has_value(); }
@@ -51,6 +55,15 @@ class URL {
   friend bool operator<(const URL& a, const URL& b) { return a.absoluteString() < b.absoluteString(); }
 
  private:
+  /// Where a part lies in the text, when there is one.
+  struct Span {
+    std::size_t at = std::string::npos;
+    std::size_t size = 0;
+    std::optional<std::string_view> of(const std::string& text) const {
+      if (at == std::string::npos) return std::nullopt;
+      return std::string_view(text).substr(at, size);
+    }
+  };
   struct Parts {
     std::string text;
     std::optional<std::string> scheme;
@@ -58,10 +71,10 @@ class URL {
     std::optional<std::string> host;
     std::optional<int> port;
     std::string path;
-    std::optional<std::string> query;
-    std::optional<std::string> fragment;
+    Span query;
+    Span fragment;
   };
-  /// Reads `text` into `into` (where one is given); false when it is not a URL.
+  /// Reads `text` into `into` (where one is given), all but the text itself; false when it is not a URL.
   static bool read(std::string_view text, Parts* into);
   explicit URL(std::shared_ptr<const Parts> parts) : parts_(std::move(parts)) {}
   const Parts& parts() const { return parts_ ? *parts_ : noParts(); }

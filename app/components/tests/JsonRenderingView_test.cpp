@@ -5,6 +5,7 @@
 
 #include "ComponentsTestSupport.h"
 #include "app/components/JsonScreens.h"
+#include "platform/testing/HeapPeak.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenText.h"
@@ -125,6 +126,33 @@ TEST_F(JsonViewTest, SupportAndFaqScreensShowTheServerSettings) {
   empty->loadViewIfNeeded();
   EXPECT_TRUE(empty->jsonView->webView()->loadRequests().empty());
   empty->menuButtonPressed();  // no sliding container: nothing
+}
+
+// The page's address is the one copy of a long content while the screen shows it: an FAQ answer of
+// punctuation, carried there as three bytes each, is neither kept beside it as JSON nor copied on
+// the way into the web view, and the screen's texts are read out of it.
+TEST_F(JsonViewTest, ALongFaqIsHeldOnceByThePageAddress) {
+  const std::string answer(2u << 20, '.');
+  setSupport({{"faq", {{{"question", "Dots?"}, {"answer", answer}}}}});
+  auto faq = std::make_shared<FaqViewController>(session->settings);
+  std::string shown;
+  std::optional<std::size_t> peak;
+  {
+    const platform::testing::HeapPeak heap;
+    faq->loadViewIfNeeded();
+    platform::RunLoop::main().runUntilIdle();
+    shown = platform::ui::ScreenText::render(*faq->view());
+    peak = heap.peak();
+  }
+  EXPECT_EQ(shown, "JsonRenderingView \"" + answer + "\" \"Dots?\"\n");
+  const auto& url = faq->jsonView->webView()->url();
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->absoluteString().size(), pageUrl().size() + 36 + 3 * answer.size() + 39);
+  EXPECT_TRUE(url->absoluteString().ends_with("%2E%2E%22%2C%22title%22%3A%22Dots%3F%22%7D%5D"));
+  // The address (three bytes a dot), the JSON while it is encoded, the texts the screen draws.
+  if (peak) {
+    EXPECT_LT(*peak, 8 * answer.size()) << "bytes held at once for an answer of " << answer.size();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLComponents.h"
+#include "platform/testing/HeapPeak.h"
 
 namespace platform {
 namespace {
@@ -138,6 +139,37 @@ TEST(URLTest, CopiesKeepTheirValueAndAMovedFromUrlReadsAsEmpty) {
   EXPECT_EQ(url.host(), "h");
 }
 
+// A long address (a page's content behind its fragment) is held once: query and fragment are read in
+// its text, and a text given to keep is moved in rather than copied.
+TEST(URLTest, ALongAddressIsHeldOnce) {
+  const std::string query(1u << 20, 'q');
+  const std::string fragment(1u << 20, 'f');
+  const std::string text = "file:///page.html?" + query + "#/faq?json=" + fragment;
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved in" : "copied");
+    std::optional<URL> url;
+    std::optional<std::size_t> taken;
+    {
+      std::string given = text;
+      const testing::HeapPeak heap;
+      url = moved ? URL::fromString(std::move(given)) : URL::fromString(std::string_view(given));
+      taken = heap.taken();
+    }
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->absoluteString(), text);
+    EXPECT_EQ(url->query(), query);
+    EXPECT_EQ(url->fragment(), "/faq?json=" + fragment);
+    EXPECT_EQ(url->percentEncodedPath(), "/page.html");
+    if (taken) {
+      EXPECT_LT(*taken, (moved ? 0 : text.size()) + 4096) << "bytes taken for an address of " << text.size();
+    }
+  }
+  EXPECT_EQ(URL::fromString("https://h/p")->query(), std::nullopt);
+  EXPECT_EQ(URL::fromString("https://h/p?#")->query(), "");
+  EXPECT_EQ(URL::fromString("https://h/p?#")->fragment(), "");
+  EXPECT_FALSE(URL::fromString(std::string("https://h/a b")));
+}
+
 TEST(PercentEncodingTest, SegmentAndQueryValue) {
   EXPECT_EQ(percentEncodePathSegment("a/b?c#d%e f"), "a%2Fb%3Fc%23d%25e%20f");
   EXPECT_EQ(percentEncodePathSegment("."), "%2E");
@@ -149,6 +181,9 @@ TEST(PercentEncodingTest, SegmentAndQueryValue) {
   EXPECT_EQ(percentDecode("a%2Fb%C3%A9"), "a/b\xc3\xa9");
   EXPECT_FALSE(percentDecode("a%2"));
   EXPECT_FALSE(percentDecode("%g0"));
+  std::string out = "json=";
+  appendPercentEncodedAlphanumerics("{\"a\":\"\xc3\xa9-1\"}", out);
+  EXPECT_EQ(out, "json=%7B%22a%22%3A%22%C3%A9%2D1%22%7D");
 }
 
 TEST(URLComponentsTest, QueryItemsInOrderEncodedOnOutput) {
