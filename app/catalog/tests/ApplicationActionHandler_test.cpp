@@ -31,7 +31,7 @@ FakeResponse legacyAnswer(const std::string& record) {
 /// A version of a session's catalogue whose action block a test can switch on.
 class BlockableVersion : public AppVersionModel {
  public:
-  explicit BlockableVersion(std::weak_ptr<CatalogSession> session) { dataManager_ = std::move(session); }
+  explicit BlockableVersion(std::weak_ptr<CatalogSession> session) { setSession(std::move(session)); }
   void block() { blockAction_ = true; }
 };
 

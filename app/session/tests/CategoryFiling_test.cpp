@@ -58,15 +58,15 @@ TEST(CategoryFilingTest, FilesEachVersionUnderEachOfItsNamesInTheFilingsOrder) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    std::map<const AppVersionModel*, const std::vector<std::string>*> listOf;
+    std::map<std::string, CategoryFiling::Names> lists;
+    for (const auto& [name, names] : row.lists) lists[name] = std::make_shared<const std::vector<std::string>>(names);
+    std::map<const AppVersionModel*, CategoryFiling::Names> listOf;
     CategoryFiling::Versions versions;
     for (const auto& [uuid, list] : row.versions) {
       versions.push_back(std::make_shared<NamedVersion>(uuid));
-      listOf[versions.back().get()] = &row.lists.at(list);
+      listOf[versions.back().get()] = lists.at(list);
     }
-    const auto namesOf = [&](const AppVersionModel& version) -> const std::vector<std::string>& {
-      return *listOf.at(&version);
-    };
+    const auto namesOf = [&](const AppVersionModel& version) { return listOf.at(&version); };
     const auto kept = [&](const std::string& name) {
       return row.kept.empty() || std::find(row.kept.begin(), row.kept.end(), name) != row.kept.end();
     };
