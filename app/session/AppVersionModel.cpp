@@ -550,9 +550,9 @@ void AppVersionModel::validateAppInstallActions(const CatalogSession& session) {
   ApplicationActionType code = ActionType::install;
   if (installed) {
     const bool otherUuid = detection->source == InstalledVersionDetection::kByVersionUuid &&
-                           detection->installedVersionUuid && !(uuid_ == detection->installedVersionUuid);
+                           detection->installedVersionUuid && uuid_ != detection->installedVersionUuid;
     const bool otherText = detection->source == InstalledVersionDetection::kByVersionText &&
-                           detection->installedVersion && !(version_ == detection->installedVersion);
+                           detection->installedVersion && version_ != detection->installedVersion;
     code = otherUuid || otherText ? ActionType::update : ActionType::installAgain;
   }
   actionTypes_->add(code);

@@ -37,13 +37,13 @@ class BlockableVersion : public AppVersionModel {
 
 std::shared_ptr<BlockableVersion> makeNativeVersion(std::weak_ptr<CatalogSession> session,
                                                     std::optional<std::string> appUuid = "a",
-                                                    std::optional<std::string> uuid = "v") {
+                                                    const std::optional<std::string>& uuid = "v") {
   auto version = std::make_shared<BlockableVersion>(std::move(session));
   version->setType("NATIVE");
   version->setName("Mail");
   version->setVersion("2.1");
   version->setAppUuid(std::move(appUuid));
-  version->setUuid(std::move(uuid));
+  version->setUuid(uuid);
   ActionTypes actions;
   actions.add(ActionType::install);
   version->setActionTypes(actions);

@@ -85,5 +85,19 @@ TEST(CategoryFilingTest, FilesEachVersionUnderEachOfItsNamesInTheFilingsOrder) {
   }
 }
 
+// A filing of one name holds it with its versions in their order, and holds it where there are none.
+TEST(CategoryFilingTest, OneNameFilesAllItsVersionsEvenNone) {
+  for (const std::size_t count : {0, 3}) {
+    SCOPED_TRACE(count);
+    CategoryFiling::Versions versions;
+    for (std::size_t n = 0; n < count; ++n) versions.push_back(std::make_shared<NamedVersion>("v" + std::to_string(n)));
+    const CategoryFiling filing("Tools", versions);
+    ASSERT_EQ(filing.size(), 1u);
+    EXPECT_EQ(filing.name(0), "Tools");
+    EXPECT_EQ(filing.count(0), count);
+    EXPECT_EQ(filing.versionsOf("Tools"), versions);
+  }
+}
+
 }  // namespace
 }  // namespace brenvold

@@ -40,7 +40,7 @@ struct OlderRoadVersion : AppVersionModel {
   }
 
   static std::shared_ptr<AppVersionModel> make(const Json& v, const Json& a, std::int32_t defaultRank,
-                                               std::weak_ptr<CatalogSession> dataManager) {
+                                               const std::weak_ptr<CatalogSession>& dataManager) {
     auto model = std::make_shared<OlderRoadVersion>();
     OlderRoadVersion& m = *model;
     m.defaultRank_ = defaultRank;
