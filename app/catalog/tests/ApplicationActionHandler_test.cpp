@@ -92,8 +92,8 @@ class ActionHandlerTest : public brenvold::testing::SessionFixture {
   std::string deploymentsPath() const { return std::string(kApi) + "/apps/a/versions/v/deployments"; }
   /// A native version of the session's catalogue.
   std::shared_ptr<BlockableVersion> nativeVersion(std::optional<std::string> appUuid = "a",
-                                                  std::optional<std::string> uuid = "v") {
-    return makeNativeVersion(catalog, std::move(appUuid), std::move(uuid));
+                                                  const std::optional<std::string>& uuid = "v") {
+    return makeNativeVersion(catalog, std::move(appUuid), uuid);
   }
   /// Runs the main loop until `done` holds (answers come from the server's threads), then
   /// until the work queued after it ran.
