@@ -23,7 +23,7 @@ class CategoryFiling {
  public:
   using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
   using Names = std::shared_ptr<const std::vector<std::string>>;
-  /// The names a version is filed under. Versions of one group must hand out the same list.
+  /// The names a version is filed under (never none). Versions of one group must hand out the same list.
   using NamesOf = std::function<Names(const AppVersionModel&)>;
 
   /// Files `versions`, kept in their order, under the names `namesOf` gives that `files` takes (every
