@@ -91,10 +91,13 @@ AppVersionModel::AppVersionModel() {
 
 AppVersionModel::~AppVersionModel() { cancelRequest(); }
 
-const std::vector<std::string>& AppVersionModel::categories() const {
-  // The same one-name list for every such version of a catalogue.
-  static const std::vector<std::string> uncategorized{withoutCategoryTitle()};
-  return app_->uncategorized ? uncategorized : app_->categories;
+const std::shared_ptr<const std::vector<std::string>>& AppVersionModel::categoryList() const {
+  // The same one-name list for every such version of a catalogue, and the same empty one.
+  static const auto uncategorized =
+      std::make_shared<const std::vector<std::string>>(std::vector{withoutCategoryTitle()});
+  static const auto none = std::make_shared<const std::vector<std::string>>();
+  if (app_->uncategorized) return uncategorized;
+  return app_->categories ? app_->categories : none;
 }
 
 const AppVersionModel::Rare& AppVersionModel::rare() const {
@@ -144,6 +147,12 @@ void AppVersionModel::setReleaseStatus(std::optional<std::string> status) {
   releaseStatus_ = &other;
 }
 
+void AppVersionModel::setSession(std::weak_ptr<CatalogSession> session) {
+  const auto& current = app_->session;
+  if (!current.owner_before(session) && !session.owner_before(current)) return;
+  editApp().session = std::move(session);
+}
+
 AppVersionModel::App& AppVersionModel::editApp() {
   auto own = std::make_shared<App>(*app_);
   App& app = *own;
@@ -168,6 +177,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
 std::shared_ptr<const AppVersionModel::App> AppVersionModel::appOfRecord(
     AppListApp& a, const std::shared_ptr<CatalogSession>& session) {
   auto app = std::make_shared<App>();
+  app->session = session;
   app->uuid = olderValue(a.uuid);
   app->type = olderValue(a.type);
   app->bundleId = olderValue(a.internalName);
@@ -177,13 +187,15 @@ std::shared_ptr<const AppVersionModel::App> AppVersionModel::appOfRecord(
   // A list that holds elements gives the names of those that are objects, none at all where none
   // is; only an app without one is filed under "Without category".
   if (a.categories && a.categories->given != 0) {
-    app->categories.reserve(a.categories->elements.size());
+    std::vector<std::string> names;
+    names.reserve(a.categories->elements.size());
     for (auto& category : a.categories->elements) {
       if (!category.isObject) continue;
       auto name = olderValue(std::move(category.record.name));
       if (!name) name = olderValue(std::move(category.record.uuid));
-      if (name) app->categories.push_back(std::move(*name));
+      if (name) names.push_back(std::move(*name));
     }
+    if (!names.empty()) app->categories = std::make_shared<const std::vector<std::string>>(std::move(names));
     // The records are spent: given back before the versions are made.
     a.categories.reset();
   } else {
@@ -230,8 +242,8 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   auto model = std::make_shared<AppVersionModel>();
   AppVersionModel& m = *model;
   m.defaultRank_ = defaultRank;
-  m.dataManager_ = std::move(dataManager);
   m.app_ = std::move(app);
+  m.setSession(std::move(dataManager));
   // A rare field or detail is set only where the answer holds it: a version makes no part it
   // has nothing for.
   const auto setRare = [&m](std::optional<std::string> Rare::*field, std::optional<std::string> text) {
@@ -260,9 +272,10 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   m.verRating_ = roundedToHalf(olderValue(v.rating));
   setDetail(&Details::linkUrl, olderValue(std::move(v.link)));
   if (auto assignee = olderValue(std::move(v.assigneeUuid))) m.editRare().assigneeUuid = std::move(assignee);
-  m.releaseDate_ = catalogDateOf(v.releaseDate);
-  m.version_ = olderValue(std::move(v.versionName));
-  if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(v.versionCode));
+  m.setReleaseDate(catalogDateOf(v.releaseDate));
+  auto versionName = olderValue(std::move(v.versionName));
+  if (!nonEmptyText(versionName)) versionName = std::to_string(olderValue(v.versionCode));
+  m.version_ = versionName;
   if (v.bundleInfo && v.bundleInfo->isObject) {
     auto& info = v.bundleInfo->record;
     setRare(&Rare::bundleVersion, olderValue(std::move(info.bundleVersion)));
@@ -298,8 +311,9 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
         m.editRare().deviceType = *name;
     }
   }
-  m.modifiedDate_ = catalogDateOf(v.modificationDate);
-  if (!m.modifiedDate_) m.modifiedDate_ = catalogDateOf(v.creationDate);
+  auto modified = catalogDateOf(v.modificationDate);
+  if (!modified) modified = catalogDateOf(v.creationDate);
+  m.setModifiedDate(modified);
   if (auto expiry = catalogDateOf(v.expirationDate)) m.editRare().expirationDate = expiry;
   if (v.file && v.file->isObject) {
     if (const auto size = olderValue(v.file->record.size)) {
@@ -354,9 +368,9 @@ Json AppVersionModel::informationJson() const {
     for (const auto& category : categories()) joined += (joined.empty() ? "" : "\n") + category;
     add(localizedStringForKey("Categories"), joined);
   }
-  if (modifiedDate_) add(localizedStringForKey("Updated"), formatted(*modifiedDate_));
+  if (hasModifiedDate_) add(localizedStringForKey("Updated"), formatted(modifiedDate_));
   if (const auto& expiry = expirationDate()) add(localizedStringForKey("Expires"), formatted(*expiry));
-  if (version_) add(localizedStringForKey("Version"), *version_);
+  if (const auto version = version_.view()) add(localizedStringForKey("Version"), std::string(*version));
   if (downloadSize_ > 0) add(localizedStringForKey("Size"), formattedDownloadSize(downloadSize_));
   if (const auto& osVersion = this->osVersion()) {
     add(localizedStringForKey("Requires"), "iOS " + *osVersion + " " + localizedStringForKey("or later"));
@@ -407,7 +421,7 @@ bool AppVersionModel::canOpen() const {
 }
 
 bool AppVersionModel::isActionRunning() const {
-  if (connection_) return true;
+  if (connection()) return true;
   const auto current = session();
   return current && current->isInstallingApp(*this);
 }
@@ -455,10 +469,10 @@ bool AppVersionModel::installApplication() {
 }
 
 std::shared_ptr<AppVersionModel> AppVersionModel::getAppVersionModel(const std::string& versionText) {
-  if (version_ == versionText) return shared_from_this();
+  if (version_.view() == versionText) return shared_from_this();
   for (const auto* list : {&reviewVersions(), &developmentVersions()}) {
     for (const auto& candidate : *list) {
-      if (candidate && candidate->version_ == versionText) return candidate;
+      if (candidate && candidate->version_.view() == versionText) return candidate;
     }
   }
   return nullptr;
@@ -536,9 +550,9 @@ void AppVersionModel::validateAppInstallActions(const CatalogSession& session) {
   ApplicationActionType code = ActionType::install;
   if (installed) {
     const bool otherUuid = detection->source == InstalledVersionDetection::kByVersionUuid &&
-                           detection->installedVersionUuid && detection->installedVersionUuid != uuid_;
+                           detection->installedVersionUuid && uuid_ != detection->installedVersionUuid;
     const bool otherText = detection->source == InstalledVersionDetection::kByVersionText &&
-                           detection->installedVersion && detection->installedVersion != version_;
+                           detection->installedVersion && version_ != detection->installedVersion;
     code = otherUuid || otherText ? ActionType::update : ActionType::installAgain;
   }
   actionTypes_->add(code);

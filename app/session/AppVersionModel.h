@@ -16,6 +16,7 @@
 #include "app/session/AppstoreOperationModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/CatalogueVersion.h"
+#include "app/session/PackedText.h"
 #include "app/session/PermissionModel.h"
 #include "app/session/ReviewWorkflowStepModel.h"
 #include "kit/devices/AppVersionModelProtocol.h"
@@ -50,17 +51,21 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
     std::optional<std::string> uuid, type, bundleId, defaultName;
     float rating = 0;
     std::int32_t ratingCount = 0;
-    std::vector<std::string> categories;
+    /// The category names (none: no names), a list of its own that the filings of the catalogue
+    /// keep and point into.
+    std::shared_ptr<const std::vector<std::string>> categories;
     /// The app has no categories: its versions are filed under the one that says so.
     bool uncategorized = false;
     /// The access lists per release state as the answer held them (an object of lists of
     /// "uuid:mode" texts): their models are made where a form asks, not for every app read.
     Json acl;
     std::optional<AppstoreOperationModel> allowedAppstoreOperations;
+    /// The session the versions belong to: the same for all of a catalogue.
+    std::weak_ptr<CatalogSession> session;
   };
-  /// The part of app `app` of an app-list answer that its versions share (the operations the user
-  /// may do read where the session's user has split permissions). The app's category records are
-  /// taken: their names move into the part.
+  /// The part of app `app` of an app-list answer that its versions of `session` share (the
+  /// operations the user may do read where the session's user has split permissions). The app's
+  /// category records are taken: their names move into the part.
   static std::shared_ptr<const App> appOfRecord(AppListApp& app, const std::shared_ptr<CatalogSession>& session);
 
   /// Version `version` of an app-list answer (the version's texts are taken over) of the app part
@@ -83,14 +88,14 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   std::optional<std::string> appUuid() const override { return app_->uuid; }
   /// The app uuid, read where it is kept (`appUuid()` hands out a copy, as the devices' protocol has it).
   const std::optional<std::string>& storedAppUuid() const { return app_->uuid; }
-  std::optional<std::string> uuid() const override { return uuid_; }
+  std::optional<std::string> uuid() const override { return uuid_.value(); }
   std::optional<std::string> bundleId() const override { return app_->bundleId; }
-  std::optional<std::string> version() const override { return version_; }
+  std::optional<std::string> version() const override { return version_.value(); }
 
   void setAppUuid(std::optional<std::string> value) { editApp().uuid = std::move(value); }
-  void setUuid(std::optional<std::string> value) { uuid_ = std::move(value); }
+  void setUuid(const std::optional<std::string>& value) { uuid_ = value; }
   void setBundleId(std::optional<std::string> value) { editApp().bundleId = std::move(value); }
-  void setVersion(std::optional<std::string> value) { version_ = std::move(value); }
+  void setVersion(const std::optional<std::string>& value) { version_ = value; }
   void setType(std::optional<std::string> value) { editApp().type = std::move(value); }
   void setName(std::optional<std::string> value) { name_ = std::move(value); }
   void setLinkUrl(std::optional<std::string> value) { editDetails().linkUrl = std::move(value); }
@@ -103,19 +108,21 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   std::optional<std::string> type() const override { return app_->type; }
   /// The version's name, else the app's default name.
   const std::optional<std::string>& name() const { return name_ ? name_ : app_->defaultName; }
-  const std::vector<std::string>& categories() const;
+  const std::vector<std::string>& categories() const { return *categoryList(); }
+  /// The same list as the app part holds it: one for all the app's versions, which outlives them.
+  const std::shared_ptr<const std::vector<std::string>>& categoryList() const;
   const std::optional<std::string>& developerName() const { return rare().developerName; }
   const std::optional<std::string>& developerWeb() const { return rare().developerWeb; }
   const std::optional<std::string>& developerEmail() const { return rare().developerEmail; }
   const std::optional<std::string>& keywords() const { return details().keywords; }
   const std::optional<std::string>& changelog() const { return details().changelog; }
   const std::optional<std::string>& copyright() const { return rare().copyright; }
-  const std::optional<Date>& modifiedDate() const { return modifiedDate_; }
+  std::optional<Date> modifiedDate() const { return hasModifiedDate_ ? std::optional(modifiedDate_) : std::nullopt; }
   const std::optional<Date>& expirationDate() const { return rare().expirationDate; }
   const std::optional<std::string>& osVersion() const { return rare().osVersion; }
   const std::optional<std::string>& osVersionNumber() const { return rare().osVersionNumber; }
   const std::optional<std::string>& releaseStatus() const { return *releaseStatus_; }
-  const std::optional<Date>& releaseDate() const { return releaseDate_; }
+  std::optional<Date> releaseDate() const { return hasReleaseDate_ ? std::optional(releaseDate_) : std::nullopt; }
   const std::optional<std::string>& deviceType() const { return rare().deviceType; }
   const std::optional<std::string>& linkUrl() const { return details().linkUrl; }
   virtual const std::optional<std::string>& iconUrl() const { return details().iconUrl; }
@@ -168,7 +175,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
     return app_->allowedAppstoreOperations;
   }
   const std::optional<std::string>& destReleaseStatus() const { return decision().destReleaseStatus; }
-  std::int32_t requestState() const { return requestState_; }
+  std::int32_t requestState() const { return decision().requestState; }
   /// Whether the last review request was refused or failed (until the next one starts).
   bool lastRequestFailed() const { return decision().lastRequestFailed; }
   bool forApprove() const { return decision().forApprove; }
@@ -255,7 +262,15 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   bool sendReviewRequest(const char* action, const std::string& comment, const std::string& releaseStatus,
                          bool alwaysComment, std::int32_t requestState);
 
-  std::shared_ptr<CatalogSession> session() const { return dataManager_.lock(); }
+  std::shared_ptr<CatalogSession> session() const { return app_->session.lock(); }
+  /// Places the version in `session` (a part of its own where its app part is shared with others).
+  void setSession(std::weak_ptr<CatalogSession> session);
+  /// The running request's connection, none where none runs.
+  const std::shared_ptr<URLConnection>& connection() const { return decision().connection; }
+  /// Lets go of the connection of a request that ended.
+  void dropConnection() {
+    if (decision_) decision_->connection.reset();
+  }
 
   /// What only some versions carry (detail texts, constraints, bundle and file facts, access lists,
   /// an expiry, a review step and its assignee), kept apart so that a version of a large catalogue
@@ -288,12 +303,15 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   Details& editDetails();
   /// The rare fields to set, made on first use.
   Rare& editRare();
-  /// A review decision on this version: its next step and target state, and how its request went.
+  /// A review decision on this version: its next step and target state, and how its request went;
+  /// and the request the version runs (a review decision's or another), with its kind.
   struct Decision {
     std::shared_ptr<const ReviewWorkflowStepModel> workflowNextStep;
     std::optional<std::string> destReleaseStatus, splitPermissionNextStep;
     bool forApprove = false;
     bool lastRequestFailed = false;
+    std::int32_t requestState = 0;
+    std::shared_ptr<URLConnection> connection;
   };
   /// The decision's fields, all empty before one was prepared.
   const Decision& decision() const;
@@ -302,28 +320,35 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   /// The app part to set: one of the version's own where it is shared.
   App& editApp();
   void setReleaseStatus(std::optional<std::string> status);
+  void setModifiedDate(std::optional<Date> date) {
+    hasModifiedDate_ = date.has_value();
+    modifiedDate_ = date.value_or(Date{});
+  }
+  void setReleaseDate(std::optional<Date> date) {
+    hasReleaseDate_ = date.has_value();
+    releaseDate_ = date.value_or(Date{});
+  }
   void validateAppInstallActions(const CatalogSession& session);
 
   std::int32_t defaultRank_ = 0;
   std::int32_t downloadCount_ = 0;
   std::int32_t installCount_ = 0;
-  std::weak_ptr<CatalogSession> dataManager_;
   std::shared_ptr<const App> app_;  ///< never none
   /// Of a released version, where its app has versions in review or development.
   std::shared_ptr<const SameAppVersions> sameApp_;
   std::optional<std::string> name_;
-  std::optional<std::string> uuid_, version_;
-  std::optional<Date> modifiedDate_;
+  PackedText uuid_, version_;
   /// A known state's one text shared by every version, or the rare fields' own.
   const std::optional<std::string>* releaseStatus_;
-  std::optional<Date> releaseDate_;
+  Date modifiedDate_{};  ///< where `hasModifiedDate_`
+  Date releaseDate_{};   ///< where `hasReleaseDate_`
   float verRating_ = 0;
   std::int32_t verRatingCount_ = 0;
   bool isPrerenderedIcon_ = false;
   bool blockAction_ = false;
+  bool hasModifiedDate_ = false;
+  bool hasReleaseDate_ = false;
   std::optional<ActionTypes> actionTypes_;
-  std::shared_ptr<URLConnection> connection_;
-  std::int32_t requestState_ = 0;
   float rating_ = 0;
   std::int32_t ratingCount_ = 0;
   std::int64_t downloadSize_ = 0;

@@ -41,7 +41,7 @@ class AppVersionModel::ConnectionEvents : public URLConnectionDelegate {
   /// The version, when this connection is still the one it runs.
   std::shared_ptr<AppVersionModel> live(URLConnection& connection) const {
     auto version = version_.lock();
-    return version && version->connection_.get() == &connection ? version : nullptr;
+    return version && version->connection().get() == &connection ? version : nullptr;
   }
   std::weak_ptr<AppVersionModel> version_;
 };
@@ -66,15 +66,17 @@ bool AppVersionModel::startRequest(const std::string& urlText, const std::option
   URLRequestUserAgent::setJsonBody(request, body, method);
   brenvoldkit::boundAnswer(request, brenvoldkit::kRecordAnswer);
   cancelRequest();
-  requestState_ = requestState;
+  auto& decision = editDecision();
+  decision.requestState = requestState;
   // The request is the user's: it ends unanswered once the user has left.
-  connection_ =
+  decision.connection =
       URLConnection::create(std::move(request), std::make_shared<ConnectionEvents>(weak_from_this()), older->token());
-  return connection_ != nullptr;
+  return decision.connection != nullptr;
 }
 
 void AppVersionModel::cancelRequest() {
-  if (auto connection = std::move(connection_)) connection->cancel();
+  if (!decision_) return;
+  if (auto connection = std::move(decision_->connection)) connection->cancel();
 }
 
 void AppVersionModel::applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step) {
@@ -114,8 +116,8 @@ bool AppVersionModel::sendReviewRequest(const char* action, const std::string& c
   const auto older = current ? current->olderClient() : nullptr;
   if (!older) return false;
   return startRequest(
-      OlderRequest::apiUrl(*older, "/apps/" + segment(app_->uuid) + "/versions/" + segment(uuid_) + action), body,
-      "PUT", requestState);
+      OlderRequest::apiUrl(*older, "/apps/" + segment(app_->uuid) + "/versions/" + segment(uuid_.value()) + action),
+      body, "PUT", requestState);
 }
 
 bool AppVersionModel::approveApplication(const std::string& comment, const std::string& releaseStatus) {
@@ -136,11 +138,12 @@ bool AppVersionModel::releaseApplicationToState(const std::string& releaseStatus
 
 void AppVersionModel::responseReceived(URLConnection& connection) {
   // Public store requests are judged when their body is complete.
-  if (requestState_ == 4 || requestState_ == 5) return;
+  const std::int32_t state = requestState();
+  if (state == 4 || state == 5) return;
   OlderRequestLog::success(connection);
-  connection_.reset();
+  dropConnection();
   const char* key = nullptr;
-  switch (requestState_) {
+  switch (state) {
     case kApproveRequest:
       key = platform::localizableKey("%@ was successfully approved!");
       break;
@@ -180,7 +183,7 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
 
 void AppVersionModel::loadingFailed(URLConnection& connection) {
   if (connection.error()) OlderRequestLog::connectionFailure(*connection.error());
-  connection_.reset();
+  dropConnection();
   editDecision().lastRequestFailed = true;
   if (const auto current = session()) {
     current->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));

@@ -88,6 +88,10 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
     if (!app.versions) return;
     // What the app's versions share is made once.
     const auto shared = AppVersionModel::appOfRecord(app, session);
+    // Room for the app's versions at once (a long list grows no block twice its size), and by
+    // doubling across many apps.
+    const std::size_t needed = versions.size() + app.versions->views.size() + app.versions->elements.size();
+    if (needed > versions.capacity()) versions.reserve(std::max(needed, 2 * versions.capacity()));
     app.versions->forEach([&](OlderObject<AppListVersion>&& version) {
       // An element that is no version object is skipped.
       if (!version.isObject) return;
@@ -164,18 +168,29 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   reviewApplications_.insertEmpty(allKey, 0);
 
   // In the answer's order: which versions are listed, and what an app's last version decides.
+  // Each list is counted first and made at its size.
   const auto user = session ? session->userRights() : nullptr;
   std::vector<bool> listed(versions.size(), true);
+  std::size_t released = 0, releasedWithApp = 0, inReview = 0, inDevelopment = 0;
   for (std::size_t at = 0; at < versions.size(); ++at) {
     const auto& version = versions[at];
     const auto& status = version->releaseStatus();
     if (status == "RELEASE") {
-      if (version->storedAppUuid()) releaseApplicationsDict_.push_back(version);
+      ++released;
+      if (version->storedAppUuid()) ++releasedWithApp;
     } else if (status == "REVIEW") {
       listed[at] = user && user->isAllowedToReadReviewVersion(*version);
+      inReview += listed[at];
     } else if (status == "DEVELOPMENT") {
       listed[at] = user && user->isAllowedToReadDevelopmentVersion(*version);
+      inDevelopment += listed[at];
     }
+  }
+  releaseApplicationsDict_.reserve(releasedWithApp);
+  for (std::size_t at = 0; at < versions.size(); ++at) {
+    const auto& version = versions[at];
+    const auto& status = version->releaseStatus();
+    if (status == "RELEASE" && version->storedAppUuid()) releaseApplicationsDict_.push_back(version);
     if (listed[at] && (status == "RELEASE" || status == "REVIEW" || status == "DEVELOPMENT"))
       apps_.addAppVersion(version);
   }
@@ -187,14 +202,18 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   const auto kept = std::unique(releaseApplicationsDict_.rbegin(), releaseApplicationsDict_.rend(),
                                 [](const auto& a, const auto& b) { return appUuidOf(a) == appUuidOf(b); });
   releaseApplicationsDict_.erase(releaseApplicationsDict_.begin(), kept.base());
+  releaseApplicationsDict_.shrink_to_fit();
 
   // In the default order, once: every list filled in that order is sorted (a stable sort of a part
   // keeps the order the sort of the whole gives it).
-  std::vector<std::size_t> order(versions.size());
-  for (std::size_t at = 0; at < order.size(); ++at) order[at] = at;
+  std::vector<std::uint32_t> order(versions.size());
+  for (std::size_t at = 0; at < order.size(); ++at) order[at] = static_cast<std::uint32_t>(at);
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return versions[a]->compareByDefault(*versions[b]) < 0; });
-  for (const std::size_t at : order) {
+                   [&](std::uint32_t a, std::uint32_t b) { return versions[a]->compareByDefault(*versions[b]) < 0; });
+  releaseApplications_.reserve(released);
+  reviewApplications_[allKey].reserve(inReview);
+  developmentApplications_.reserve(inDevelopment);
+  for (const std::uint32_t at : order) {
     const auto& version = versions[at];
     if (!listed[at]) continue;
     const auto& status = version->releaseStatus();
@@ -216,22 +235,25 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
 
   Versions byDefault;
   byDefault.reserve(order.size());
-  for (const std::size_t at : order) byDefault.push_back(versions[at]);
+  for (const std::uint32_t at : order) byDefault.push_back(versions[at]);
+  order = {};
   const auto filing = std::make_shared<const CategoryFiling>(
-      std::move(byDefault), [](const AppVersionModel& version) -> const auto& { return version.categories(); });
+      std::move(byDefault), [](const AppVersionModel& version) { return version.categoryList(); });
   // A category per name in the order of its first appearance ("Without category" first), each list
   // of names looked at once (the versions of an app share their app's), a name marked where it is
-  // filed.
+  // filed. The categories are values of one list that each category's pointer shares: no block of
+  // its own per category.
   std::vector<bool> named(filing->size());
   std::unordered_set<const std::vector<std::string>*> namesSeen;
-  categories_.reserve(filing->size() + 1);
+  const auto models = std::make_shared<std::vector<CategoryModel>>();
+  models->reserve(filing->size() + 1);
   const auto addCategory = [&](std::string_view name) {
     const auto place = filing->placeOf(name);
     if (!place) {
-      categories_.push_back(std::make_shared<CategoryModel>(std::string(name), Versions{}));
+      models->emplace_back(std::string(name), Versions{});
     } else if (!named[*place]) {
       named[*place] = true;
-      categories_.push_back(std::make_shared<CategoryModel>(filing, *place));
+      models->emplace_back(filing, *place);
     }
   };
   addCategory(localizedStringForKey("Without category"));
@@ -240,6 +262,8 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
     if (!namesSeen.insert(&names).second) continue;
     for (const auto& name : names) addCategory(name);
   }
+  categories_.reserve(models->size());
+  for (auto& model : *models) categories_.emplace_back(models, &model);
   std::stable_sort(categories_.begin(), categories_.end(),
                    [](const auto& a, const auto& b) { return a->compareByName(*b) < 0; });
 
@@ -254,25 +278,39 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
     for (const auto& released : releaseApplications_) released->setSameAppVersions(nullptr);
     return;
   }
-  // Keyed by views of the uuids the versions keep: no copy of a uuid per app.
-  std::unordered_map<std::string_view, std::shared_ptr<SameAppVersions>> sameApps;
+  // Keyed by views of the uuids the versions keep: no copy of a uuid per app. Each app's lists
+  // are counted first and made at their size.
+  struct SameApp {
+    std::shared_ptr<SameAppVersions> versions;
+    std::size_t review = 0, development = 0;
+  };
+  std::unordered_map<std::string_view, SameApp> sameApps;
   sameApps.reserve(releaseApplicationsDict_.size());
   for (const auto& released : releaseApplicationsDict_) sameApps.try_emplace(appUuidOf(released));
-  const auto link = [&](const Versions& versions, Versions SameAppVersions::*list) {
+  const auto forEachOfAnApp = [&](const Versions& versions, const auto& use) {
     for (const auto& version : versions) {
       const auto& appUuid = version->storedAppUuid();
       const auto app = appUuid ? sameApps.find(*appUuid) : sameApps.end();
-      if (app == sameApps.end()) continue;
-      if (!app->second) app->second = std::make_shared<SameAppVersions>();
-      ((*app->second).*list).push_back(version);
+      if (app != sameApps.end()) use(app->second, version);
     }
   };
-  if (all) link(*all, &SameAppVersions::reviewVersions);
-  link(developmentApplications_, &SameAppVersions::developmentVersions);
+  if (all) forEachOfAnApp(*all, [](SameApp& app, const auto&) { ++app.review; });
+  forEachOfAnApp(developmentApplications_, [](SameApp& app, const auto&) { ++app.development; });
+  for (auto& [uuid, app] : sameApps) {
+    if (app.review == 0 && app.development == 0) continue;
+    app.versions = std::make_shared<SameAppVersions>();
+    app.versions->reviewVersions.reserve(app.review);
+    app.versions->developmentVersions.reserve(app.development);
+  }
+  if (all) {
+    forEachOfAnApp(*all, [](SameApp& app, const auto& version) { app.versions->reviewVersions.push_back(version); });
+  }
+  forEachOfAnApp(developmentApplications_,
+                 [](SameApp& app, const auto& version) { app.versions->developmentVersions.push_back(version); });
   for (const auto& released : releaseApplications_) {
     const auto& appUuid = released->storedAppUuid();
     const auto app = appUuid ? sameApps.find(*appUuid) : sameApps.end();
-    released->setSameAppVersions(app == sameApps.end() ? nullptr : app->second);
+    released->setSameAppVersions(app == sameApps.end() ? nullptr : app->second.versions);
   }
 }
 

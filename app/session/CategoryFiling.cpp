@@ -2,6 +2,7 @@
 #include "app/session/CategoryFiling.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -13,21 +14,18 @@ CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf,
   std::vector<std::uint32_t> groupOf;  // each version's group
   groupOf.reserve(versions_.size());
   std::unordered_map<const std::vector<std::string>*, std::uint32_t> groupOfList;
-  std::unordered_map<std::string_view, std::uint32_t> placeOfName;  // views into the versions' lists
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> filings;     // (place, group), groups ascending
-  std::vector<std::size_t> sizes;                                   // of each group
+  // (name, group) for each name of each group, the name in the group's list.
+  std::vector<std::pair<const std::string*, std::uint32_t>> filings;
+  std::vector<std::size_t> sizes;  // of each group
   for (const auto& version : versions_) {
-    const auto& names = namesOf(*version);
-    const auto [it, created] = groupOfList.try_emplace(&names, static_cast<std::uint32_t>(sizes.size()));
+    auto names = namesOf(*version);
+    const auto [it, created] = groupOfList.try_emplace(names.get(), static_cast<std::uint32_t>(sizes.size()));
     if (created) {
       sizes.push_back(0);
-      for (const auto& name : names) {
-        if (files && !files(name)) continue;
-        const auto [place, added] = placeOfName.try_emplace(name, static_cast<std::uint32_t>(filed_.size()));
-        if (added) filed_.push_back({name});
-        filings.emplace_back(place->second, it->second);
-        ++filed_[place->second].groupCount;
+      for (const auto& name : *names) {
+        if (!files || files(name)) filings.emplace_back(&name, it->second);
       }
+      lists_.push_back(std::move(names));
     }
     ++sizes[it->second];
     groupOf.push_back(it->second);
@@ -40,26 +38,40 @@ CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf,
   members_.resize(versions_.size());
   std::vector<std::uint32_t> next(memberStart_.begin(), memberStart_.end() - 1);
   for (std::size_t at = 0; at < groupOf.size(); ++at) members_[next[groupOf[at]]++] = static_cast<std::uint32_t>(at);
-  // Each name's run of groups, in the order they came.
-  std::uint32_t at = 0;
-  for (auto& filed : filed_) {
-    filed.firstGroup = at;
-    at += filed.groupCount;
-    filed.groupCount = 0;
-  }
-  groups_.resize(filings.size());
-  for (const auto& [place, group] : filings) {
-    auto& filed = filed_[place];
-    groups_[filed.firstGroup + filed.groupCount++] = group;
+  // By name, each name's groups ascending: a run per name, the names counted first.
+  std::sort(filings.begin(), filings.end(),
+            [](const auto& a, const auto& b) { return std::tie(*a.first, a.second) < std::tie(*b.first, b.second); });
+  const auto sameName = [](const auto& a, const auto& b) { return *a.first == *b.first; };
+  std::size_t names = 0;
+  for (std::size_t at = 0; at < filings.size(); ++at) names += at == 0 || !sameName(filings[at - 1], filings[at]);
+  filed_.reserve(names);
+  groups_.reserve(filings.size());
+  for (std::size_t at = 0; at < filings.size(); ++at) {
+    const auto& [name, group] = filings[at];
+    if (at == 0 || !sameName(filings[at - 1], filings[at])) {
+      filed_.push_back({name, static_cast<std::uint32_t>(groups_.size())});
+    }
+    auto& filed = filed_.back();
+    groups_.push_back(group);
+    ++filed.groupCount;
     filed.count += sizes[group];
   }
-  std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) { return a.name < b.name; });
+}
+
+CategoryFiling::CategoryFiling(std::string name, Versions versions)
+    : versions_(std::move(versions)),
+      lists_{std::make_shared<const std::vector<std::string>>(std::vector{std::move(name)})},
+      members_(versions_.size()),
+      memberStart_{0, static_cast<std::uint32_t>(versions_.size())},
+      filed_{{&lists_.front()->front(), 0, 1, versions_.size()}},
+      groups_{0} {
+  for (std::size_t at = 0; at < members_.size(); ++at) members_[at] = static_cast<std::uint32_t>(at);
 }
 
 std::optional<std::size_t> CategoryFiling::placeOf(std::string_view name) const {
   const auto it = std::lower_bound(filed_.begin(), filed_.end(), name,
-                                   [](const Filed& filed, std::string_view name) { return filed.name < name; });
-  if (it == filed_.end() || it->name != name) return std::nullopt;
+                                   [](const Filed& filed, std::string_view name) { return *filed.name < name; });
+  if (it == filed_.end() || *it->name != name) return std::nullopt;
   return static_cast<std::size_t>(it - filed_.begin());
 }
 

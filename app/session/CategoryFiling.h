@@ -17,21 +17,25 @@ class AppVersionModel;
 /// Versions filed under the category names each carries, without a list of versions per name.
 /// Versions that hand out one and the same list of names (the versions of one app share their
 /// app's) form a group, and a name keeps its groups; so what a filing holds grows with the versions
-/// plus the names, not with their product (an app of many versions in many categories).
+/// plus the names, not with their product (an app of many versions in many categories). The
+/// filing keeps the groups' lists and points into them: each name is held once.
 class CategoryFiling {
  public:
   using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
-  /// The names a version is filed under. Versions of one group must hand out the same list object.
-  using NamesOf = std::function<const std::vector<std::string>&(const AppVersionModel&)>;
+  using Names = std::shared_ptr<const std::vector<std::string>>;
+  /// The names a version is filed under (never none). Versions of one group must hand out the same list.
+  using NamesOf = std::function<Names(const AppVersionModel&)>;
 
   /// Files `versions`, kept in their order, under the names `namesOf` gives that `files` takes (every
   /// name without it). A version whose list holds a name twice is filed twice under it.
   CategoryFiling(Versions versions, const NamesOf& namesOf,
                  const std::function<bool(const std::string&)>& files = nullptr);
+  /// Files `versions` under `name` alone, even where there are none.
+  CategoryFiling(std::string name, Versions versions);
 
   /// The names something is filed under, each at a place of its own, in byte order.
   std::size_t size() const { return filed_.size(); }
-  const std::string& name(std::size_t place) const { return filed_[place].name; }
+  const std::string& name(std::size_t place) const { return *filed_[place].name; }
   std::optional<std::size_t> placeOf(std::string_view name) const;
   /// How many versions are filed at `place`, a version filed twice counted twice.
   std::size_t count(std::size_t place) const { return filed_[place].count; }
@@ -43,13 +47,14 @@ class CategoryFiling {
 
  private:
   struct Filed {
-    std::string name;
-    std::uint32_t firstGroup = 0;  ///< where its groups start in `groups_`
+    const std::string* name = nullptr;  ///< in one of `lists_`
+    std::uint32_t firstGroup = 0;       ///< where its groups start in `groups_`
     std::uint32_t groupCount = 0;
     std::size_t count = 0;
   };
 
   Versions versions_;
+  std::vector<Names> lists_;  ///< each group's
   /// The places of the versions in `versions_`, group by group, each group's ascending; a group's
   /// run starts at `memberStart_[group]` (one more entry closes the last run).
   std::vector<std::uint32_t> members_;

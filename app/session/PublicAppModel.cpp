@@ -12,7 +12,7 @@ namespace brenvold {
 std::shared_ptr<PublicAppModel> PublicAppModel::initWithRecord(PublicAppHit&& hit,
                                                                std::weak_ptr<CatalogSession> session) {
   auto model = std::make_shared<PublicAppModel>();
-  model->dataManager_ = std::move(session);
+  model->setSession(std::move(session));
   model->identifier_ = olderValue(std::move(hit.id));
   model->name_ = olderValue(std::move(hit.name));
   model->iconUrl_ = olderValue(std::move(hit.iconUrl));
@@ -143,14 +143,14 @@ bool PublicAppModel::requestAppWithComment(const std::string& comment) {
 }
 
 void PublicAppModel::loadingFinished(URLConnection& connection) {
-  const std::int32_t state = requestState_;
+  const std::int32_t state = requestState();
   // The app request's refusal (422) names its reason; it is read below, never taken as done.
   const bool refusal = state == kAppRequest && answerNamesRefusal(OlderAnswerKind::refusal, connection.statusCode());
   const auto current = session();
   const auto older = current ? current->olderClient() : nullptr;
   if (!refusal && (!older || !older->checkResponse(connection, /*logout=*/true))) {
     OlderRequestLog::failure(connection);
-    connection_.reset();
+    dropConnection();
     detailsLoaded_ = false;
     if (state == kAppRequest) postRequested(std::nullopt, true);
     if (state == kDetailsRequest) postDetailsFailed();
@@ -160,7 +160,7 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
   const auto& text = connection.responseString();
   if (state == kAppRequest) {
     auto answer = text ? decodeOlderAnswer<AppRequestAnswer>(*text) : std::nullopt;
-    connection_.reset();
+    dropConnection();
     if (!answer) return postRequested(std::nullopt, true);
     actionTypes_ = ActionTypes();
     ApplicationActionType result = ActionType::requested;
@@ -185,7 +185,7 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
     return;
   }
   auto answer = text ? decodeOlderAnswer<PublicAppDetailsAnswer>(*text) : std::nullopt;
-  connection_.reset();
+  dropConnection();
   if (!answer) return postDetailsFailed();
   detailsLoaded_ = true;
   auto details = olderRecord(olderValue(std::move(answer->results)));
@@ -193,7 +193,7 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
   editDetails().changelog = olderValue(std::move(details.changelog));
   editRare().developerName = olderValue(std::move(details.developerName));
   editRare().developerWeb = olderValue(std::move(details.developerWeb));
-  version_ = olderValue(std::move(details.version));
+  setVersion(olderValue(std::move(details.version)));
   versionCode_ = olderValue(std::move(details.versionCode));
   editDetails().appDescription = olderValue(std::move(details.description));
   editDetails().linkUrl = olderValue(std::move(details.link));
@@ -201,9 +201,9 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
 }
 
 void PublicAppModel::loadingFailed(URLConnection& connection) {
-  const std::int32_t state = requestState_;
+  const std::int32_t state = requestState();
   if (connection.error()) OlderRequestLog::connectionFailure(*connection.error());
-  connection_.reset();
+  dropConnection();
   detailsLoaded_ = false;
   if (state == kAppRequest) postRequested(std::nullopt, true);
   if (state == kDetailsRequest) postDetailsFailed();

@@ -76,7 +76,7 @@ class PublicAppModel : public AppVersionModel {
   bool showRequestButton() const { return showRequestButton_; }
   void setShowRequestButton(bool show) { showRequestButton_ = show; }
   bool actionButtonEnabled() const { return !offers(ActionType::requested); }
-  bool isDetailModelRequested() const { return connection_ != nullptr; }
+  bool isDetailModelRequested() const { return connection() != nullptr; }
   /// Kept beside the hit's other fields: of a version's details a hit has the icon alone.
   const std::optional<std::string>& iconUrl() const override { return iconUrl_; }
   void setIconUrl(std::optional<std::string> value) override { iconUrl_ = std::move(value); }

@@ -443,11 +443,12 @@ void AppInventoryViewController::groupByCategory() {
     if (category && !category->name().empty()) selected.push_back(category->name());
   }
   std::sort(selected.begin(), selected.end());
-  static const std::vector<std::string> withoutCategory{kWithoutCategoryName};
+  static const auto withoutCategory =
+      std::make_shared<const std::vector<std::string>>(std::vector<std::string>{kWithoutCategoryName});
   appsByCategory_ = std::make_shared<const CategoryFiling>(
       applications_,
-      [](const AppVersionModel& version) -> const auto& {
-        return version.categories().empty() ? withoutCategory : version.categories();
+      [](const AppVersionModel& version) {
+        return version.categories().empty() ? withoutCategory : version.categoryList();
       },
       [&selected](const std::string& name) {
         return selected.empty() || std::binary_search(selected.begin(), selected.end(), std::string_view(name));

@@ -31,19 +31,19 @@ FakeResponse legacyAnswer(const std::string& record) {
 /// A version of a session's catalogue whose action block a test can switch on.
 class BlockableVersion : public AppVersionModel {
  public:
-  explicit BlockableVersion(std::weak_ptr<CatalogSession> session) { dataManager_ = std::move(session); }
+  explicit BlockableVersion(std::weak_ptr<CatalogSession> session) { setSession(std::move(session)); }
   void block() { blockAction_ = true; }
 };
 
 std::shared_ptr<BlockableVersion> makeNativeVersion(std::weak_ptr<CatalogSession> session,
                                                     std::optional<std::string> appUuid = "a",
-                                                    std::optional<std::string> uuid = "v") {
+                                                    const std::optional<std::string>& uuid = "v") {
   auto version = std::make_shared<BlockableVersion>(std::move(session));
   version->setType("NATIVE");
   version->setName("Mail");
   version->setVersion("2.1");
   version->setAppUuid(std::move(appUuid));
-  version->setUuid(std::move(uuid));
+  version->setUuid(uuid);
   ActionTypes actions;
   actions.add(ActionType::install);
   version->setActionTypes(actions);
@@ -92,8 +92,8 @@ class ActionHandlerTest : public brenvold::testing::SessionFixture {
   std::string deploymentsPath() const { return std::string(kApi) + "/apps/a/versions/v/deployments"; }
   /// A native version of the session's catalogue.
   std::shared_ptr<BlockableVersion> nativeVersion(std::optional<std::string> appUuid = "a",
-                                                  std::optional<std::string> uuid = "v") {
-    return makeNativeVersion(catalog, std::move(appUuid), std::move(uuid));
+                                                  const std::optional<std::string>& uuid = "v") {
+    return makeNativeVersion(catalog, std::move(appUuid), uuid);
   }
   /// Runs the main loop until `done` holds (answers come from the server's threads), then
   /// until the work queued after it ran.

@@ -710,5 +710,75 @@ TEST_F(AppListDecodingTest, TextThatIsNoJsonLeavesTheListAsItWas) {
   EXPECT_TRUE(list->releaseApplications().empty());
 }
 
+/// A reviewer's list: one app with every read right, of `versions` versions, released and in review
+/// in turn, each padded with spaces to 61 bytes as a server that aligns its answer sends them.
+std::string reviewerAnswer(std::size_t versions) {
+  std::string text =
+      R"({"results":[{"uuid":"h","type":"NATIVE","allowedAppOperations":["READ_APP","READ_VERSION_RELEASE",)"
+      R"("READ_VERSION_REVIEW","READ_VERSION_DEVELOPMENT","APPROVE_VERSION","REJECT_VERSION"],"versions":[)";
+  text.reserve(text.size() + versions * 62 + 4);
+  for (std::size_t n = 0; n < versions; ++n) {
+    const std::size_t start = text.size() + (n ? 1 : 0);
+    text += n ? "," : "";
+    text += n % 2 ? R"({"releaseStatus":"REVIEW")" : R"({"releaseStatus":"RELEASE")";
+    text.append(start + 60 - text.size(), ' ');
+    text += "}";
+  }
+  return text + "]}]}";
+}
+
+// A version that carries little costs clearly less than its text allows, with all that is made of
+// it: its model, the lists it is filed in, the links between an app's released versions and those
+// in review, and the reading's own records while it lasts. A reviewer's list of such versions reads
+// at every size.
+TEST_F(AppListDecodingTest, AReviewersListOfManyVersionsReadsAtEverySize) {
+  session_->rights->splitPermissions = true;
+  const auto list = load();
+  for (const std::size_t versions : {3804, 16488, 134876}) {
+    const std::string text = reviewerAnswer(versions);
+    SCOPED_TRACE(std::to_string(versions) + " versions, " + std::to_string(text.size()) + " bytes");
+    std::optional<std::size_t> peak;
+    AppListAnswer::Reading reading = AppListAnswer::Reading::noJson;
+    {
+      platform::testing::HeapPeak heap;
+      reading = list->reinitWithAnswer(text);
+      peak = heap.peak();
+    }
+    ASSERT_EQ(reading, AppListAnswer::Reading::read);
+    EXPECT_EQ(list->releaseApplications().size(), versions / 2);
+    const auto* review = list->reviewApplications().find(ReviewStep::all()->key());
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->size(), versions / 2);
+    EXPECT_EQ(list->releaseApplications().back()->reviewVersions().size(), versions / 2);
+    if (peak) {
+      EXPECT_LT(*peak, 7 * text.size());
+    }
+  }
+}
+
+// An app's category names are held once, in one list its versions share, and the catalogue's
+// categories are values of one list: an app of many short names reads.
+TEST_F(AppListDecodingTest, AnAppOfManyCategoriesReads) {
+  std::string categories;
+  for (int n = 0; n < 5000; ++n) {
+    char category[32];
+    std::snprintf(category, sizeof category, R"(%s{"name":"c%09d"})", n ? "," : "", n);
+    categories += category;
+  }
+  const std::string answer = R"({"results":[{"uuid":"h","type":"NATIVE","categories":[)" + categories +
+                             R"(],"versions":)" + platform::testing::withListOf("@", "{}", 500) + "}]}";
+  SCOPED_TRACE(std::to_string(answer.size()) + " bytes");
+  const auto list = load();
+  ASSERT_EQ(list->reinitWithAnswer(answer), AppListAnswer::Reading::read);
+  ASSERT_EQ(list->categories().size(), std::size_t{5001});
+  EXPECT_EQ(list->categories().front()->name(), "c000000000");
+  EXPECT_EQ(list->categories().back()->name(), localizedStringForKey("Without category"));
+  EXPECT_EQ(list->categories().back()->count(), std::size_t{0});
+  const auto last = list->categoryWithName("c000004999");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->count(), std::size_t{500});
+  EXPECT_EQ(last->applications().size(), std::size_t{500});
+}
+
 }  // namespace
 }  // namespace brenvold

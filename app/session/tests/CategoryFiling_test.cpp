@@ -58,15 +58,15 @@ TEST(CategoryFilingTest, FilesEachVersionUnderEachOfItsNamesInTheFilingsOrder) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    std::map<const AppVersionModel*, const std::vector<std::string>*> listOf;
+    std::map<std::string, CategoryFiling::Names> lists;
+    for (const auto& [name, names] : row.lists) lists[name] = std::make_shared<const std::vector<std::string>>(names);
+    std::map<const AppVersionModel*, CategoryFiling::Names> listOf;
     CategoryFiling::Versions versions;
     for (const auto& [uuid, list] : row.versions) {
       versions.push_back(std::make_shared<NamedVersion>(uuid));
-      listOf[versions.back().get()] = &row.lists.at(list);
+      listOf[versions.back().get()] = lists.at(list);
     }
-    const auto namesOf = [&](const AppVersionModel& version) -> const std::vector<std::string>& {
-      return *listOf.at(&version);
-    };
+    const auto namesOf = [&](const AppVersionModel& version) { return listOf.at(&version); };
     const auto kept = [&](const std::string& name) {
       return row.kept.empty() || std::find(row.kept.begin(), row.kept.end(), name) != row.kept.end();
     };
@@ -82,6 +82,20 @@ TEST(CategoryFilingTest, FilesEachVersionUnderEachOfItsNamesInTheFilingsOrder) {
     EXPECT_THAT(filed, ElementsAreArray(row.filed));
     EXPECT_FALSE(filing.placeOf("none"));
     EXPECT_TRUE(filing.versionsOf("none").empty());
+  }
+}
+
+// A filing of one name holds it with its versions in their order, and holds it where there are none.
+TEST(CategoryFilingTest, OneNameFilesAllItsVersionsEvenNone) {
+  for (const std::size_t count : {0, 3}) {
+    SCOPED_TRACE(count);
+    CategoryFiling::Versions versions;
+    for (std::size_t n = 0; n < count; ++n) versions.push_back(std::make_shared<NamedVersion>("v" + std::to_string(n)));
+    const CategoryFiling filing("Tools", versions);
+    ASSERT_EQ(filing.size(), 1u);
+    EXPECT_EQ(filing.name(0), "Tools");
+    EXPECT_EQ(filing.count(0), count);
+    EXPECT_EQ(filing.versionsOf("Tools"), versions);
   }
 }
 

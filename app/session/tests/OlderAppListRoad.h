@@ -40,15 +40,15 @@ struct OlderRoadVersion : AppVersionModel {
   }
 
   static std::shared_ptr<AppVersionModel> make(const Json& v, const Json& a, std::int32_t defaultRank,
-                                               std::weak_ptr<CatalogSession> dataManager) {
+                                               const std::weak_ptr<CatalogSession>& dataManager) {
     auto model = std::make_shared<OlderRoadVersion>();
     OlderRoadVersion& m = *model;
     m.defaultRank_ = defaultRank;
-    m.dataManager_ = std::move(dataManager);
-    const auto session = m.dataManager_.lock();
+    const auto session = dataManager.lock();
     const auto older = session ? session->olderClient() : nullptr;
     const auto server = older ? older->serverUrl() : std::nullopt;
     App app;
+    app.session = dataManager;
     app.uuid = JsonHelper::getStringFromJson(a, "uuid");
     app.type = JsonHelper::getStringFromJson(a, "type");
     app.bundleId = JsonHelper::getStringFromJson(a, "internalName");
@@ -57,16 +57,18 @@ struct OlderRoadVersion : AppVersionModel {
     // A list with elements of any kind gives the names of its objects (maybe none): null is a
     // list holding null.
     const auto categories = JsonHelper::getArrayFromJson(a, "categories");
+    std::vector<std::string> names;
     if (categories && !categories->empty()) {
       for (const auto& category : *categories) {
         if (!category.is_object()) continue;
         auto name = JsonHelper::getFirstLocalizedStringFromJson(category, "name");
         if (!name) name = JsonHelper::getStringFromJson(category, "uuid");
-        if (name) app.categories.push_back(std::move(*name));
+        if (name) names.push_back(std::move(*name));
       }
     } else {
-      app.categories.push_back(localizedStringForKey("Without category"));
+      names.push_back(localizedStringForKey("Without category"));
     }
+    app.categories = std::make_shared<const std::vector<std::string>>(std::move(names));
     if (auto platforms = JsonHelper::getArrayFromJson(v, "platforms"))
       m.platforms_ = std::make_unique<const std::string>(platforms->dump());
     if (session) {
@@ -94,11 +96,12 @@ struct OlderRoadVersion : AppVersionModel {
     m.verRating_ = roundedToHalf(JsonHelper::getFloatFromJson(v, "rating"));
     m.editDetails().linkUrl = JsonHelper::getFirstLocalizedStringFromJson(v, "link");
     m.editRare().assigneeUuid = JsonHelper::getStringFromJson(v, "assigneeUuid");
-    m.releaseDate_ = catalogDate(v, "releaseDate");
+    m.setReleaseDate(catalogDate(v, "releaseDate"));
     if (const auto acl = JsonHelper::getDictionaryFromJson(a, "acl")) app.acl = *acl;
     m.app_ = std::make_shared<const App>(std::move(app));
-    m.version_ = JsonHelper::getStringFromJson(v, "versionName");
-    if (!nonEmptyText(m.version_)) m.version_ = std::to_string(JsonHelper::getIntFromJson(v, "versionCode"));
+    auto version = JsonHelper::getStringFromJson(v, "versionName");
+    if (!nonEmptyText(version)) version = std::to_string(JsonHelper::getIntFromJson(v, "versionCode"));
+    m.version_ = version;
     if (const auto bundleInfo = JsonHelper::getDictionaryFromJson(v, "bundleInfo")) {
       m.editRare().bundleVersion = JsonHelper::getStringFromJson(*bundleInfo, "bundleVersion");
       m.editRare().bundleShortVersionString = JsonHelper::getStringFromJson(*bundleInfo, "bundleShortVersionString");
@@ -134,8 +137,9 @@ struct OlderRoadVersion : AppVersionModel {
           m.editRare().deviceType = *name;
       }
     }
-    m.modifiedDate_ = catalogDate(v, "modificationDate");
-    if (!m.modifiedDate_) m.modifiedDate_ = catalogDate(v, "creationDate");
+    auto modified = catalogDate(v, "modificationDate");
+    if (!modified) modified = catalogDate(v, "creationDate");
+    m.setModifiedDate(modified);
     m.editRare().expirationDate = catalogDate(v, "expirationDate");
     if (const auto file = JsonHelper::getDictionaryFromJson(v, "file")) {
       if (const auto size = JsonHelper::getNumberFromJson(*file, "size")) {

@@ -135,7 +135,7 @@ TEST_F(AppTileTest, VersionAndPriceLine) {
   EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*version), "1.0 (42)");
   version->editRare().bundleShortVersionString = "1.0";
   EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*version), "1.0");
-  version->version_.reset();
+  version->setVersion(std::nullopt);
   version->editRare().bundleShortVersionString.reset();
   EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*version), "");
 

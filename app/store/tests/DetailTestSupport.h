@@ -36,7 +36,7 @@ class DetailVersion : public TestVersion {
                                              std::optional<std::string> type = "NATIVE",
                                              std::weak_ptr<CatalogSession> session = {}) {
     auto version = std::make_shared<DetailVersion>();
-    version->dataManager_ = std::move(session);
+    version->setSession(std::move(session));
     auto base = TestVersion::make(std::move(status), codes, std::move(type));
     version->setReleaseStatus(base->releaseStatus());
     version->setType(base->type());

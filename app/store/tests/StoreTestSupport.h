@@ -28,10 +28,10 @@ class TestVersion : public AppVersionModel {
                                            std::optional<std::string> type = "NATIVE",
                                            std::weak_ptr<CatalogSession> session = {}) {
     auto version = std::make_shared<TestVersion>();
-    version->dataManager_ = std::move(session);
+    version->setSession(std::move(session));
     version->setReleaseStatus(std::move(status));
     version->setType(std::move(type));
-    version->uuid_ = "v-" + std::to_string(++counter());
+    version->setUuid("v-" + std::to_string(++counter()));
     ActionTypes actions;
     for (auto code : codes) actions.set(code, std::string(actionTypeString(code)));
     version->setActionTypes(std::move(actions));
