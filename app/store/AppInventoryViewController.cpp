@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/components/GrayscaleAlertView.h"
@@ -396,27 +397,32 @@ std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filter
     const std::vector<std::shared_ptr<AppVersionModel>>& source, const std::optional<std::string>& searchText) {
   std::vector<std::shared_ptr<AppVersionModel>> kept;
   auto container = delegate_.lock();
+  const bool bySelection =
+      container && sessionUsesCategories(session_) && listType_ != AppInventoryListType::requestPublicApps;
+  const auto keeps = [&](const std::vector<std::string>& categories) {
+    if (showOnlyAppsInCategoryNamed_) {
+      return std::find(categories.begin(), categories.end(), *showOnlyAppsInCategoryNamed_) != categories.end();
+    }
+    if (!bySelection) return true;
+    const auto& byName = container->categoriesByName();
+    const auto& selection = container->currentCategorySelection();
+    for (const auto& name : categories) {
+      auto category = byName.find(name);
+      if (category == byName.end()) continue;
+      auto selected = selection.find(category->second);
+      if (selected != selection.end() && selected->second) return true;
+    }
+    return false;
+  };
+  // The versions of an app share its list of category names: each list is looked through once, so
+  // many versions in many categories cost the versions plus the names.
+  std::unordered_map<const std::vector<std::string>*, bool> keptLists;
   for (const auto& version : source) {
     if (!version) continue;
     const auto& categories = version->categories();
-    bool keep = true;
-    if (showOnlyAppsInCategoryNamed_) {
-      keep = std::find(categories.begin(), categories.end(), *showOnlyAppsInCategoryNamed_) != categories.end();
-    } else if (container && sessionUsesCategories(session_) && listType_ != AppInventoryListType::requestPublicApps) {
-      keep = false;
-      const auto& byName = container->categoriesByName();
-      const auto& selection = container->currentCategorySelection();
-      for (const auto& name : categories) {
-        auto category = byName.find(name);
-        if (category == byName.end()) continue;
-        auto selected = selection.find(category->second);
-        if (selected != selection.end() && selected->second) {
-          keep = true;
-          break;
-        }
-      }
-    }
-    if (keep) kept.push_back(version);
+    const auto [list, added] = keptLists.try_emplace(&categories, false);
+    if (added) list->second = keeps(categories);
+    if (list->second) kept.push_back(version);
   }
   if (!searchText || searchText->empty()) {
     filter_.reset();
