@@ -101,13 +101,13 @@ Decoded<T> deserializeResponseResult(Body data) {
 namespace decoding_detail {
 
 /// What deserializeLegacyResponseResult reads of the older envelope (BrenvoldResponseWrapperLegacy's
-/// rules): the results are trees made of the answer, counted by its reading's meter; the members it
-/// does not read make nothing.
-struct LegacyResults {
+/// rules), its results read as `Results`; the members it does not read make nothing.
+template <class Results>
+struct LegacyEnvelope {
   std::int64_t total = 0;
   std::string status;
   std::string message;
-  std::vector<platform::Json> results;
+  Results results;
 
   template <class Self, class F>
   static void fields(Self& r, F&& f) {
@@ -117,6 +117,9 @@ struct LegacyResults {
     f("results", r.results);
   }
 };
+
+/// The older envelope whose results are trees made of the answer, counted by its reading's meter.
+using LegacyResults = LegacyEnvelope<std::vector<platform::Json>>;
 
 }  // namespace decoding_detail
 

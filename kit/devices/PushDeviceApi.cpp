@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/devices/PushDeviceApi.h"
 
-#include <cstdint>
-#include <string>
-
 #include "kit/core/AnswerOutcome.h"
 #include "kit/core/RequestSender.h"
 #include "kit/core/ResponseDecoding.h"
@@ -42,29 +39,13 @@ struct ResultObjects {
   }
 };
 
-/// The older envelope as deserializeLegacyResponseResult reads it, its results not yet read.
-struct OlderEnvelope {
-  std::int64_t total = 0;
-  std::string status;
-  std::string message;
-  ResultObjects results;
-
-  template <class Self, class F>
-  static void fields(Self& r, F&& f) {
-    f("total", r.total);
-    f("status", r.status);
-    f("message", r.message);
-    f("results", r.results);
-  }
-};
-
 /// The record of the first result of the older envelope, read from the text once the envelope is
 /// known to be whole: nothing but the record is made of it.
 std::shared_ptr<PushDevice> firstResult(Body data) {
   if (!data) return nullptr;
   std::shared_ptr<PushDevice> record;
   const auto reading = platform::withJsonView(*data, {}, [&](const platform::JsonView& root) {
-    OlderEnvelope envelope;
+    decoding_detail::LegacyEnvelope<ResultObjects> envelope;
     if (!platform::json_detail::readRecordView(root, envelope)) return;
     platform::JsonElementCursor results(envelope.results.list);
     platform::JsonView first;
