@@ -346,18 +346,30 @@ void AppInventoryContainerViewController::setAllCategories(std::vector<std::shar
 }
 
 void AppInventoryContainerViewController::indexCategories() {
-  categoriesByName_.clear();
-  for (const auto& category : allCategories_) {
-    if (category && !category->name().empty()) categoriesByName_[category->name()] = category;
+  byName_.clear();
+  byName_.reserve(allCategories_.size());
+  for (std::size_t at = 0; at < allCategories_.size(); ++at) {
+    const auto& category = allCategories_[at];
+    if (category && !category->name().empty()) byName_.push_back(static_cast<std::uint32_t>(at));
   }
-  auto without = categoriesByName_.find(kWithoutCategoryName);
-  withoutCategory_ = without == categoriesByName_.end() ? nullptr : without->second;
+  std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return allCategories_[a]->name() < allCategories_[b]->name();
+  });
+  withoutCategory_ = categoryNamed(kWithoutCategoryName);
   categories_.clear();
   // Without a "Without category" entry the unnamed categories go, as an absent name equals an absent one.
   const std::string excluded = withoutCategory_ ? withoutCategory_->name() : std::string();
   for (const auto& category : allCategories_) {
     if (category && category->name() != excluded) categories_.push_back(category);
   }
+}
+
+std::shared_ptr<CategoryModel> AppInventoryContainerViewController::categoryNamed(std::string_view name) const {
+  const auto after =
+      std::upper_bound(byName_.begin(), byName_.end(), name,
+                       [this](std::string_view n, std::uint32_t at) { return n < allCategories_[at]->name(); });
+  if (after == byName_.begin() || allCategories_[*(after - 1)]->name() != name) return nullptr;
+  return allCategories_[*(after - 1)];
 }
 
 void AppInventoryContainerViewController::reloadCategories() {
@@ -383,13 +395,18 @@ void AppInventoryContainerViewController::handSelectionToPages() {
     auto entry = categorySelection_.find(category);
     if (entry != categorySelection_.end() && entry->second) selected.push_back(category);
   }
-  // Then those chosen that the catalogue does not hold (sorted, for lookups without a node each).
-  std::vector<const CategoryModel*> held;
-  held.reserve(allCategories_.size());
-  for (const auto& category : allCategories_) held.push_back(category.get());
-  std::sort(held.begin(), held.end());
-  for (const auto& [category, on] : categorySelection_) {
-    if (on && !std::binary_search(held.begin(), held.end(), category.get())) selected.push_back(category);
+  // Then those chosen that the catalogue does not hold, looked for only where some are left over
+  // (a catalogue load selects exactly the catalogue's).
+  const auto chosen = static_cast<std::size_t>(std::count_if(categorySelection_.begin(), categorySelection_.end(),
+                                                             [](const auto& entry) { return entry.second; }));
+  if (chosen != selected.size()) {
+    std::vector<const CategoryModel*> held;  // sorted, for lookups without a node each
+    held.reserve(allCategories_.size());
+    for (const auto& category : allCategories_) held.push_back(category.get());
+    std::sort(held.begin(), held.end());
+    for (const auto& [category, on] : categorySelection_) {
+      if (on && !std::binary_search(held.begin(), held.end(), category.get())) selected.push_back(category);
+    }
   }
   if (auto pages = appsPageViewController()) pages->applySelectedCategories(selected);
 }
