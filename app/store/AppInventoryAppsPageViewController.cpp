@@ -98,10 +98,12 @@ void AppInventoryAppsPageViewController::toggleSearchOnCurrentPage() {
 }
 
 void AppInventoryAppsPageViewController::applySelectedCategories(
-    const std::vector<std::shared_ptr<CategoryModel>>& categories) {
-  for (const auto& page : pages_) {
+    std::vector<std::shared_ptr<CategoryModel>> categories) {
+  for (std::size_t at = 0; at < pages_.size(); ++at) {
+    const auto& page = pages_[at];
     if (page->selectedCategories() == categories) continue;
-    page->setSelectedCategories(categories);
+    // The last page takes the list itself: a single page holds no copy of it.
+    page->setSelectedCategories(at + 1 == pages_.size() ? std::move(categories) : categories);
     page->reloadApplications(page->filter(), true);
   }
 }

@@ -389,16 +389,17 @@ void AppInventoryContainerViewController::setCategorySelection(CategorySelection
 }
 
 void AppInventoryContainerViewController::handSelectionToPages() {
+  const auto chosen = static_cast<std::size_t>(std::count_if(categorySelection_.begin(), categorySelection_.end(),
+                                                             [](const auto& entry) { return entry.second; }));
   std::vector<std::shared_ptr<CategoryModel>> selected;
+  selected.reserve(chosen);
   // In the catalogue's order, so that equal selections compare equal.
   for (const auto& category : allCategories_) {
     auto entry = categorySelection_.find(category);
     if (entry != categorySelection_.end() && entry->second) selected.push_back(category);
   }
   // Then those chosen that the catalogue does not hold, looked for only where some are left over
-  // (a catalogue load selects exactly the catalogue's).
-  const auto chosen = static_cast<std::size_t>(std::count_if(categorySelection_.begin(), categorySelection_.end(),
-                                                             [](const auto& entry) { return entry.second; }));
+  // (a catalogue load selects exactly the catalogue's; the catalogue holds each category once).
   if (chosen != selected.size()) {
     std::vector<const CategoryModel*> held;  // sorted, for lookups without a node each
     held.reserve(allCategories_.size());
@@ -408,7 +409,7 @@ void AppInventoryContainerViewController::handSelectionToPages() {
       if (on && !std::binary_search(held.begin(), held.end(), category.get())) selected.push_back(category);
     }
   }
-  if (auto pages = appsPageViewController()) pages->applySelectedCategories(selected);
+  if (auto pages = appsPageViewController()) pages->applySelectedCategories(std::move(selected));
 }
 
 void AppInventoryContainerViewController::setGroupAppsByCategory(bool group) {
