@@ -376,10 +376,8 @@ void AppInventoryContainerViewController::reloadCategories() {
   const auto& session = session_;
   auto list = session ? session->applicationList() : nullptr;
   setAllCategories(list ? list->categories() : std::vector<std::shared_ptr<CategoryModel>>{});
-  categorySelection_.clear();
-  if (list) {
-    for (const auto& category : list->categories()) categorySelection_[category] = true;
-  }
+  // Every category of the catalogue chosen, without an entry each.
+  categorySelection_ = list ? CategorySelection::all() : CategorySelection();
   handSelectionToPages();
 }
 
@@ -389,23 +387,26 @@ void AppInventoryContainerViewController::setCategorySelection(CategorySelection
 }
 
 void AppInventoryContainerViewController::handSelectionToPages() {
-  const auto chosen = static_cast<std::size_t>(std::count_if(categorySelection_.begin(), categorySelection_.end(),
-                                                             [](const auto& entry) { return entry.second; }));
+  const auto& entries = categorySelection_.entries();
+  const auto chosenEntries = static_cast<std::size_t>(
+      std::count_if(entries.begin(), entries.end(), [](const auto& entry) { return entry.second; }));
   std::vector<std::shared_ptr<CategoryModel>> selected;
-  selected.reserve(chosen);
+  selected.reserve(categorySelection_.othersChosen() ? allCategories_.size() : chosenEntries);
   // In the catalogue's order, so that equal selections compare equal.
+  std::size_t heldEntries = 0;
   for (const auto& category : allCategories_) {
-    auto entry = categorySelection_.find(category);
-    if (entry != categorySelection_.end() && entry->second) selected.push_back(category);
+    const auto entry = entries.find(category);
+    if (entry == entries.end() ? categorySelection_.othersChosen() : entry->second) selected.push_back(category);
+    if (entry != entries.end() && entry->second) ++heldEntries;
   }
-  // Then those chosen that the catalogue does not hold, looked for only where some are left over
-  // (a catalogue load selects exactly the catalogue's; the catalogue holds each category once).
-  if (chosen != selected.size()) {
+  // Then the entries chosen that the catalogue does not hold, looked for only where some are left
+  // over (the catalogue holds each category once).
+  if (heldEntries != chosenEntries) {
     std::vector<const CategoryModel*> held;  // sorted, for lookups without a node each
     held.reserve(allCategories_.size());
     for (const auto& category : allCategories_) held.push_back(category.get());
     std::sort(held.begin(), held.end());
-    for (const auto& [category, on] : categorySelection_) {
+    for (const auto& [category, on] : entries) {
       if (on && !std::binary_search(held.begin(), held.end(), category.get())) selected.push_back(category);
     }
   }

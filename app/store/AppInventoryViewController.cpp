@@ -408,8 +408,7 @@ std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filter
     for (const auto& name : categories) {
       const auto category = container->categoryNamed(name);
       if (!category) continue;
-      auto selected = selection.find(category);
-      if (selected != selection.end() && selected->second) return true;
+      if (selection.isChosen(category)) return true;
     }
     return false;
   };
