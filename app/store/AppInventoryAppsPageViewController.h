@@ -38,7 +38,7 @@ class AppInventoryAppsPageViewController : public platform::ui::PageViewControll
   std::size_t currentPageApplicationCount() const;
   void toggleSearchOnCurrentPage();
   /// Pages whose selection differs take the categories and reload.
-  void applySelectedCategories(const std::vector<std::shared_ptr<CategoryModel>>& categories);
+  void applySelectedCategories(std::vector<std::shared_ptr<CategoryModel>> categories);
   void reloadAllPages();
   /// Shows the first page of the list type (no page of it: nothing), sliding towards it.
   void showPage(AppInventoryListType type);

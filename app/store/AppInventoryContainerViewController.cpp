@@ -346,12 +346,16 @@ void AppInventoryContainerViewController::setAllCategories(std::vector<std::shar
 }
 
 void AppInventoryContainerViewController::indexCategories() {
-  categoriesByName_.clear();
-  for (const auto& category : allCategories_) {
-    if (category && !category->name().empty()) categoriesByName_[category->name()] = category;
+  byName_.clear();
+  byName_.reserve(allCategories_.size());
+  for (std::size_t at = 0; at < allCategories_.size(); ++at) {
+    const auto& category = allCategories_[at];
+    if (category && !category->name().empty()) byName_.push_back(static_cast<std::uint32_t>(at));
   }
-  auto without = categoriesByName_.find(kWithoutCategoryName);
-  withoutCategory_ = without == categoriesByName_.end() ? nullptr : without->second;
+  std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
+    return allCategories_[a]->name() < allCategories_[b]->name();
+  });
+  withoutCategory_ = categoryNamed(kWithoutCategoryName);
   categories_.clear();
   // Without a "Without category" entry the unnamed categories go, as an absent name equals an absent one.
   const std::string excluded = withoutCategory_ ? withoutCategory_->name() : std::string();
@@ -360,14 +364,20 @@ void AppInventoryContainerViewController::indexCategories() {
   }
 }
 
+std::shared_ptr<CategoryModel> AppInventoryContainerViewController::categoryNamed(std::string_view name) const {
+  const auto after =
+      std::upper_bound(byName_.begin(), byName_.end(), name,
+                       [this](std::string_view n, std::uint32_t at) { return n < allCategories_[at]->name(); });
+  if (after == byName_.begin() || allCategories_[*(after - 1)]->name() != name) return nullptr;
+  return allCategories_[*(after - 1)];
+}
+
 void AppInventoryContainerViewController::reloadCategories() {
   const auto& session = session_;
   auto list = session ? session->applicationList() : nullptr;
   setAllCategories(list ? list->categories() : std::vector<std::shared_ptr<CategoryModel>>{});
-  categorySelection_.clear();
-  if (list) {
-    for (const auto& category : list->categories()) categorySelection_[category] = true;
-  }
+  // Every category of the catalogue chosen, without an entry each.
+  categorySelection_ = list ? CategorySelection::all() : CategorySelection();
   handSelectionToPages();
 }
 
@@ -377,21 +387,30 @@ void AppInventoryContainerViewController::setCategorySelection(CategorySelection
 }
 
 void AppInventoryContainerViewController::handSelectionToPages() {
+  const auto& entries = categorySelection_.entries();
+  const auto chosenEntries = static_cast<std::size_t>(
+      std::count_if(entries.begin(), entries.end(), [](const auto& entry) { return entry.second; }));
   std::vector<std::shared_ptr<CategoryModel>> selected;
+  selected.reserve(categorySelection_.othersChosen() ? allCategories_.size() : chosenEntries);
   // In the catalogue's order, so that equal selections compare equal.
+  std::size_t heldEntries = 0;
   for (const auto& category : allCategories_) {
-    auto entry = categorySelection_.find(category);
-    if (entry != categorySelection_.end() && entry->second) selected.push_back(category);
+    const auto entry = entries.find(category);
+    if (entry == entries.end() ? categorySelection_.othersChosen() : entry->second) selected.push_back(category);
+    if (entry != entries.end() && entry->second) ++heldEntries;
   }
-  // Then those chosen that the catalogue does not hold (sorted, for lookups without a node each).
-  std::vector<const CategoryModel*> held;
-  held.reserve(allCategories_.size());
-  for (const auto& category : allCategories_) held.push_back(category.get());
-  std::sort(held.begin(), held.end());
-  for (const auto& [category, on] : categorySelection_) {
-    if (on && !std::binary_search(held.begin(), held.end(), category.get())) selected.push_back(category);
+  // Then the entries chosen that the catalogue does not hold, looked for only where some are left
+  // over (the catalogue holds each category once).
+  if (heldEntries != chosenEntries) {
+    std::vector<const CategoryModel*> held;  // sorted, for lookups without a node each
+    held.reserve(allCategories_.size());
+    for (const auto& category : allCategories_) held.push_back(category.get());
+    std::sort(held.begin(), held.end());
+    for (const auto& [category, on] : entries) {
+      if (on && !std::binary_search(held.begin(), held.end(), category.get())) selected.push_back(category);
+    }
   }
-  if (auto pages = appsPageViewController()) pages->applySelectedCategories(selected);
+  if (auto pages = appsPageViewController()) pages->applySelectedCategories(std::move(selected));
 }
 
 void AppInventoryContainerViewController::setGroupAppsByCategory(bool group) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/components/MenuListModeScreen.h"
@@ -55,7 +56,7 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   void setAllCategories(std::vector<std::shared_ptr<CategoryModel>> categories);
   const std::vector<std::shared_ptr<CategoryModel>>& categories() const override { return categories_; }
   std::shared_ptr<CategoryModel> withoutCategory() const override { return withoutCategory_; }
-  const CategoriesByName& categoriesByName() const override { return categoriesByName_; }
+  std::shared_ptr<CategoryModel> categoryNamed(std::string_view name) const override;
   const CategorySelection& categorySelection() const override { return categorySelection_; }
   const CategorySelection& currentCategorySelection() const override { return categorySelection_; }
   void setCategorySelection(CategorySelection selection) override;
@@ -120,8 +121,9 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   std::vector<std::shared_ptr<CategoryModel>> allCategories_;
   std::vector<std::shared_ptr<CategoryModel>> categories_;
   std::shared_ptr<CategoryModel> withoutCategory_;
-  /// Keyed by the names the categories of `allCategories_` hold: no copy of each.
-  CategoriesByName categoriesByName_;
+  /// Places in `allCategories_` of the named categories, by name in byte order (equal names in
+  /// their order there): no copy of a name, no node per category.
+  std::vector<std::uint32_t> byName_;
   CategorySelection categorySelection_;
   bool groupAppsByCategory_;
   CountListType countListType_ = CountListTypes::allApps;

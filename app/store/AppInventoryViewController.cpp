@@ -404,13 +404,11 @@ std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filter
       return std::find(categories.begin(), categories.end(), *showOnlyAppsInCategoryNamed_) != categories.end();
     }
     if (!bySelection) return true;
-    const auto& byName = container->categoriesByName();
     const auto& selection = container->currentCategorySelection();
     for (const auto& name : categories) {
-      auto category = byName.find(name);
-      if (category == byName.end()) continue;
-      auto selected = selection.find(category->second);
-      if (selected != selection.end() && selected->second) return true;
+      const auto category = container->categoryNamed(name);
+      if (!category) continue;
+      if (selection.isChosen(category)) return true;
     }
     return false;
   };
@@ -442,6 +440,8 @@ std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filter
 }
 
 void AppInventoryViewController::groupByCategory() {
+  groupingChosen_ = sessionUsesCategories(session_) &&
+                    AppSettings::instance()->groupAppsByCategory(session_->serverSettingsUseCategories());
   if (!sessionUsesCategories(session_)) return;
   std::vector<std::string_view> selected;  // sorted, for lookups without a node per name
   selected.reserve(selectedCategories_.size());
@@ -474,9 +474,7 @@ CategoryFiling::Versions AppInventoryViewController::appsInCategory(std::string_
 }
 
 bool AppInventoryViewController::isGroupedByCategory() const {
-  return sessionUsesCategories(session_) &&
-         AppSettings::instance()->groupAppsByCategory(session_->serverSettingsUseCategories()) && categoryCount() > 1 &&
-         !showOnlyAppsInCategoryNamed_;
+  return groupingChosen_ && categoryCount() > 1 && !showOnlyAppsInCategoryNamed_;
 }
 
 void AppInventoryViewController::updateEmptyState() {

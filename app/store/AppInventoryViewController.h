@@ -42,16 +42,14 @@ class AppInventoryViewController;
 class CatalogSession;
 class CategoryModel;
 
-/// Categories by name; a key is the name its category holds.
-using CategoriesByName = std::map<std::string_view, std::shared_ptr<CategoryModel>, std::less<>>;
-
 /// The container, told when one of its pages has appeared.
 class AppInventoryViewControllerDelegate {
  public:
   virtual ~AppInventoryViewControllerDelegate() = default;
   virtual void pageDidAppear(AppInventoryViewController& page) = 0;
-  /// The container's categories by name and which of them are selected (the filter of the pages).
-  virtual const CategoriesByName& categoriesByName() const = 0;
+  /// The container's category of that name (the last of those sharing it), or none; and which
+  /// categories are selected (the filter of the pages).
+  virtual std::shared_ptr<CategoryModel> categoryNamed(std::string_view name) const = 0;
   virtual const CategorySelection& currentCategorySelection() const = 0;
 };
 
@@ -236,6 +234,8 @@ class AppInventoryViewController : public platform::ui::ViewController,
   std::vector<std::shared_ptr<AppVersionModel>> applications_;
   /// The category rows: the filing's names, each with its versions.
   std::shared_ptr<const CategoryFiling> appsByCategory_;
+  /// The grouping setting as of the last grouping: read once, not at each of the grid's questions.
+  bool groupingChosen_ = false;
   std::optional<std::string> showOnlyAppsInCategoryNamed_;
   InstallDeadlines installingApplications_;
   AppInventoryListType listType_ = AppInventoryListType::all;

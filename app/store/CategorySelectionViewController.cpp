@@ -36,8 +36,7 @@ platform::Color popoverSecondaryTint() {
 }
 
 bool isChosen(const CategorySelection& selection, const std::shared_ptr<CategoryModel>& category) {
-  const auto it = selection.find(category);
-  return it != selection.end() && it->second;
+  return selection.isChosen(category);
 }
 
 }  // namespace

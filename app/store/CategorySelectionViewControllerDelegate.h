@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "app/session/CategoryModel.h"
+#include "app/store/CategorySelection.h"
 
 namespace brenvold {
-
-/// The chosen state per category; categories are told apart as objects.
-using CategorySelection = std::map<std::shared_ptr<CategoryModel>, bool>;
 
 /// What the category popover reads and writes: the store container's categories and selection.
 class CategorySelectionViewControllerDelegate {

@@ -15,6 +15,7 @@ void CollectionViewFlowLayout::prepare() {
   sections_.clear();
   itemFrames_.clear();
   contentSize_ = {};
+  cross_ = 0;
   auto view = collectionView();
   if (!view) return;
   auto d = std::dynamic_pointer_cast<CollectionViewDelegateFlowLayout>(view->delegate());
@@ -41,12 +42,12 @@ void CollectionViewFlowLayout::prepare() {
   itemFrames_.reserve(allItems);
   for (int s = 0; s < sectionCount; ++s) {
     Section& section = sections_[static_cast<std::size_t>(s)];
-    auto supplementary = [&](Size reference) -> std::optional<Rect> {
+    auto supplementary = [&](Size reference) {
       double length = vertical ? reference.height : reference.width;
-      if (length <= 0) return std::nullopt;
-      const Rect frame = rect(main, 0, length, cross);
+      if (length <= 0) return Band{};
+      const Band band{main, length};
       main += length;
-      return frame;
+      return band;
     };
     section.header =
         supplementary(d ? d->referenceSizeForHeaderInSection(*view, *this, s).value_or(headerSize_) : headerSize_);
@@ -83,7 +84,14 @@ void CollectionViewFlowLayout::prepare() {
     section.footer =
         supplementary(d ? d->referenceSizeForFooterInSection(*view, *this, s).value_or(footerSize_) : footerSize_);
   }
+  vertical_ = vertical;
+  cross_ = cross;
   contentSize_ = vertical ? Size{cross, main} : Size{main, cross};
+}
+
+std::optional<Rect> CollectionViewFlowLayout::frameOf(const Band& band) const {
+  if (band.length <= 0) return std::nullopt;
+  return vertical_ ? Rect(0, band.start, cross_, band.length) : Rect(band.start, 0, band.length, cross_);
 }
 
 std::vector<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForElements(Rect rect) const {
@@ -91,15 +99,15 @@ std::vector<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForEleme
   for (std::size_t s = 0; s < sections_.size(); ++s) {
     const Section& section = sections_[s];
     const int sectionIndex = static_cast<int>(s);
-    if (section.header && section.header->intersects(rect)) {
-      found.push_back({IndexPath(sectionIndex, 0), CollectionView::elementKindSectionHeader, *section.header});
+    if (const auto header = frameOf(section.header); header && header->intersects(rect)) {
+      found.push_back({IndexPath(sectionIndex, 0), CollectionView::elementKindSectionHeader, *header});
     }
     for (std::size_t i = 0; i < section.items; ++i) {
       const Rect& frame = itemFrames_[section.firstItem + i];
       if (frame.intersects(rect)) found.push_back({IndexPath(sectionIndex, static_cast<int>(i)), {}, frame});
     }
-    if (section.footer && section.footer->intersects(rect)) {
-      found.push_back({IndexPath(sectionIndex, 0), CollectionView::elementKindSectionFooter, *section.footer});
+    if (const auto footer = frameOf(section.footer); footer && footer->intersects(rect)) {
+      found.push_back({IndexPath(sectionIndex, 0), CollectionView::elementKindSectionFooter, *footer});
     }
   }
   return found;
@@ -120,9 +128,9 @@ std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForSup
     const std::string& kind, IndexPath indexPath) const {
   const Section* section = this->section(indexPath.section);
   if (!section || indexPath.item != 0) return std::nullopt;
-  const std::optional<Rect>& frame = kind == CollectionView::elementKindSectionHeader   ? section->header
-                                     : kind == CollectionView::elementKindSectionFooter ? section->footer
-                                                                                        : std::nullopt;
+  const std::optional<Rect> frame = kind == CollectionView::elementKindSectionHeader   ? frameOf(section->header)
+                                    : kind == CollectionView::elementKindSectionFooter ? frameOf(section->footer)
+                                                                                       : std::nullopt;
   if (!frame) return std::nullopt;
   return LayoutAttributes{indexPath, kind, *frame};
 }

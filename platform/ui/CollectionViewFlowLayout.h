@@ -111,17 +111,28 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
   Size footerSize_;
   ScrollDirection direction_ = ScrollDirection::vertical;
 
-  /// A section's place in `itemFrames_` and its header and footer, where it has them.
+  /// Where a header or footer starts along the scrolling axis and its length there (none at 0);
+  /// across it spans the layout's width: a list of many sections keeps no frame each.
+  struct Band {
+    double start = 0;
+    double length = 0;
+  };
+  /// A section's place in `itemFrames_` and its header and footer.
   struct Section {
     std::size_t firstItem = 0;
     std::size_t items = 0;
-    std::optional<Rect> header;
-    std::optional<Rect> footer;
+    Band header;
+    Band footer;
   };
 
   /// The section at `index`; nullptr outside the sections.
   const Section* section(int index) const;
+  /// The frame of `band`; none where it has no length.
+  std::optional<Rect> frameOf(const Band& band) const;
 
+  /// The direction and width across of the last layout, which the bands are read with.
+  bool vertical_ = true;
+  double cross_ = 0;
   Size contentSize_;
   std::vector<Section> sections_;
   /// The frames of every section's items, one after the other: a catalogue's list has tens of

@@ -128,6 +128,32 @@ TEST_F(CategorySelectionTest, TappingACategoryFlipsItInTheContainerAndOnlyThatRo
   EXPECT_EQ(container->selectionWrites, 2);
 }
 
+// As a catalogue load leaves it: every category chosen, without an entry each.
+TEST_F(CategorySelectionTest, WithEveryCategoryChosenAllAreCheckedAndATapUnchecksThatOneAlone) {
+  const auto games = category("Games"), tools = category("Tools");
+  container->offered = {games, tools};
+  container->without = category("Without category");
+  container->selection = CategorySelection::all();
+  open(container);
+  EXPECT_TRUE(withoutCell()->withoutCategorySwitch()->isOn());
+  EXPECT_EQ(cell(2, 0)->accessoryType(), TableViewCell::AccessoryType::checkmark);
+  EXPECT_EQ(cell(2, 1)->accessoryType(), TableViewCell::AccessoryType::checkmark);
+
+  ASSERT_TRUE(popover->tableView()->tapRow(IndexPath(2, 0)));
+  EXPECT_FALSE(container->selection.isChosen(games));
+  EXPECT_TRUE(container->selection.isChosen(tools));
+  EXPECT_TRUE(container->selection.isChosen(container->without));
+  EXPECT_EQ(cell(2, 0)->accessoryType(), TableViewCell::AccessoryType::none);
+  EXPECT_EQ(cell(2, 1)->accessoryType(), TableViewCell::AccessoryType::checkmark);
+
+  // Chosen again, it equals the selection of all: equal selections compare equal.
+  ASSERT_TRUE(popover->tableView()->tapRow(IndexPath(2, 0)));
+  auto again = CategorySelection::all();
+  again[games] = true;
+  EXPECT_EQ(container->selection, again);
+  EXPECT_NE(container->selection, CategorySelection({{games, true}}));
+}
+
 TEST_F(CategorySelectionTest, SwitchRowsActOnlyThroughTheirSwitches) {
   container->offered = {category("Games")};
   container->without = category("Without category");

@@ -21,6 +21,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/security/InMemoryKeychain.h"
+#include "platform/testing/HeapPeak.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -458,6 +459,37 @@ TEST_F(StoreListPageTest, AVersionAtTheAddressOfAGoneOneStillRefreshesItsTileWhe
   second.reset();
   ASSERT_FALSE(slot.taken);
   EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount(), observers - 1);
+}
+
+// One app in very many categories: the store's own share (its index, selection, pages and the
+// grouped grid) stays a small constant per category beside the catalogue's list.
+TEST_F(StoreListPageTest, AnAppInManyCategoriesCostsTheStoreASmallConstantPerCategory) {
+  constexpr int kCategories = 20000;
+  Json categories = Json::array();
+  for (int n = 0; n < kCategories; ++n) categories.push_back({{"name", "c" + std::to_string(1000000 + n)}});
+  Json versions = Json::array();
+  for (int n = 0; n < 3; ++n) versions.push_back({{"uuid", "v" + std::to_string(n)}, {"releaseStatus", "RELEASE"}});
+  session->list = ApplicationListModel::initWithJson(
+      Json{{"results",
+            Json::array({{{"uuid", "h"}, {"type", "NATIVE"}, {"categories", categories}, {"versions", versions}}})}},
+      session);
+  defaults->setBool(true, "groupAppsByCategory");
+  std::optional<std::size_t> peak;
+  std::shared_ptr<AppInventoryContainerViewController> container;
+  {
+    platform::testing::HeapPeak heap;
+    container = store(CountListTypes::allApps);
+    peak = heap.peak();
+  }
+  auto release = container->appsPageViewController()->currentPage();
+  ASSERT_TRUE(release);
+  EXPECT_TRUE(release->isGroupedByCategory());
+  EXPECT_EQ(release->categoryNamesSorted().size(), std::size_t{kCategories});
+  EXPECT_EQ(release->collectionView()->numberOfSections(), kCategories + 1);
+  if (!peak) GTEST_SKIP() << "this build cannot count the heap";
+  // About 190 bytes a category (the catalogue's list of them, the page's, the grid's sections);
+  // a map node or a copy of the list per category more passes the bound.
+  EXPECT_LT(*peak, std::size_t{kCategories} * 220) << *peak / kCategories << " bytes a category";
 }
 
 }  // namespace
