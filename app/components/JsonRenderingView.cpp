@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/JsonRenderingView.h"
 
-#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -15,30 +14,6 @@
 
 namespace brenvold {
 namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-/// The text of the address as `encodeJson` wrote it, each %XX as its byte, made at its size at once.
-std::string decodeJson(std::string_view encoded) {
-  std::string out;
-  const auto escapes = static_cast<std::size_t>(std::count(encoded.begin(), encoded.end(), '%'));
-  out.reserve(encoded.size() - std::min(encoded.size(), 2 * escapes));
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    const int high = encoded[i] == '%' && i + 2 < encoded.size() ? hexDigit(encoded[i + 1]) : -1;
-    const int low = high < 0 ? -1 : hexDigit(encoded[i + 2]);
-    if (low < 0) {
-      out += encoded[i];
-      continue;
-    }
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
 
 /// Appends the string values of `root` in document order, each quoted and after a space. Walked
 /// without recursion, each open container's cursor on a stack.
@@ -147,11 +122,12 @@ void JsonRenderingView::didFailProvisionalNavigation(platform::web::WebView&, co
 std::string JsonRenderingView::screenText() const {
   if (!shownUrl_) return {};
   // The JSON as the page reads it out of its address.
-  const auto json = decodeJson(std::string_view(shownUrl_->absoluteString()).substr(shownJsonAt_));
+  const auto json = platform::percentDecode(std::string_view(shownUrl_->absoluteString()).substr(shownJsonAt_));
+  if (!json) return {};
   std::string out;
-  out.reserve(json.size());  // the texts with their quotes take about the JSON's room
+  out.reserve(json->size());  // the texts with their quotes take about the JSON's room
   const platform::JsonParseOptions options{.allowFragments = true, .maxDepth = std::numeric_limits<std::size_t>::max()};
-  if (!platform::withJsonView(json, options, [&](const platform::JsonView& root) { appendTexts(root, out); })) {
+  if (!platform::withJsonView(*json, options, [&](const platform::JsonView& root) { appendTexts(root, out); })) {
     return {};
   }
   return out;

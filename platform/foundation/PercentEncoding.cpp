@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/foundation/PercentEncoding.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -68,7 +69,9 @@ void appendPercentEncodedAlphanumerics(std::string_view text, std::string& out) 
 
 std::optional<std::string> percentDecode(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  // Made at its size at once: a text of many escapes decodes to a third of it.
+  const auto escapes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '%'));
+  out.reserve(text.size() - std::min(text.size(), 2 * escapes));
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
       out += text[i];
