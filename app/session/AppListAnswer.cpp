@@ -5,6 +5,12 @@ namespace brenvold {
 
 namespace {
 
+/// A category object's name, else its uuid.
+std::optional<std::string> nameOfCategory(AppListCategory&& category) {
+  auto name = olderValue(std::move(category.name));
+  return name ? name : olderValue(std::move(category.uuid));
+}
+
 platform::JsonParseOptions olderReaderOptions() {
   platform::JsonParseOptions options;
   options.allowFragments = true;
@@ -15,6 +21,54 @@ platform::JsonParseOptions olderReaderOptions() {
 constexpr std::string_view kAppList = "The app list";
 
 }  // namespace
+
+platform::DecodeResult<AppListCategoryNames> AppListCategoryNames::fromJson(const platform::Json& json,
+                                                                            const std::string& path) {
+  auto list = OlderList<OlderObject<AppListCategory>>::fromJson(json, path);
+  if (!list) return list.error();
+  AppListCategoryNames out;
+  out.given = list.value().given;
+  for (auto& category : list.value().elements) {
+    if (auto name = nameOfCategory(std::move(category.record))) out.names.push_back(std::move(*name));
+  }
+  return out;
+}
+
+bool AppListCategoryNames::fromJsonView(const platform::JsonView& view, AppListCategoryNames& out) {
+  using Category = OlderObject<AppListCategory>;
+  out.names.clear();
+  const auto keep = [&out](Category&& category) {
+    if (auto name = nameOfCategory(std::move(category.record))) out.names.push_back(std::move(*name));
+  };
+  if (view.kind() != platform::JsonView::Kind::array) {
+    out.given = 1;
+    if (!makesElement<Category>(view)) return true;
+    Category category;
+    if (!platform::json_detail::readView(view, category)) return false;
+    keep(std::move(category));
+    return true;
+  }
+  out.given = view.size();
+  // Room for a name per object, made once the first is read (a list whose first is refused is
+  // refused there, whatever its length).
+  const auto makes = [](const platform::JsonView& element) { return makesElement<Category>(element); };
+  const auto objects = platform::json_detail::elementsMade(view, makes);
+  platform::JsonElementCursor elements(view);
+  platform::JsonView element;
+  for (std::size_t index = 0; elements.next(element); ++index) {
+    if (!makes(element)) continue;
+    if (!view.hasRoom(0)) return false;
+    Category category;
+    if (!platform::json_detail::readView(element, category) ||
+        (out.names.capacity() == 0 && !platform::json_detail::reserveElements(view, out.names, objects))) {
+      platform::json_detail::unwindRefusal(view, element, "[" + std::to_string(index) + "]",
+                                           platform::json_detail::expectedOf<Category>());
+      return false;
+    }
+    keep(std::move(category));
+  }
+  return true;
+}
 
 std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
   // Through the tree: the records outlive the reading, and the views of deferred versions would not.

@@ -5,9 +5,12 @@
 // straight from the answer's bytes like the kit's answers, each member read as
 // the older getters read it.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/support/OlderJsonValues.h"
 
@@ -31,6 +34,27 @@ struct AppListCategory {
     f("name", r.name);
     f("uuid", r.uuid);
   }
+};
+
+/// An app's categories read as a list of category objects (getArrayFromJson's reading: another value
+/// is the only element, an element that is no object makes none), but kept as their names as each is
+/// read: of each object its name, else its uuid (none where it has neither). A long list keeps no
+/// record per category.
+struct AppListCategoryNames {
+  std::vector<std::string> names;
+  /// The reading's elements, those that make no name counted too.
+  std::size_t given = 0;
+
+  static platform::DecodeResult<AppListCategoryNames> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, AppListCategoryNames& out);
+};
+
+/// The same where null is a present value: a list of that one element, which makes no name; only a
+/// missing member is absent.
+struct OlderNullableCategoryNames : std::optional<AppListCategoryNames> {
+  static constexpr bool readsNull = true;
+  using std::optional<AppListCategoryNames>::optional;
+  using std::optional<AppListCategoryNames>::operator=;
 };
 
 struct AppListConstraint {
@@ -143,7 +167,7 @@ struct AppListApp {
   std::optional<OlderInt> ratingCount;
   std::optional<OlderFloat> rating;
   /// Null is a list of one element that is no category: the app is in none, not "Without category".
-  OlderNullableList<OlderObject<AppListCategory>> categories;
+  OlderNullableCategoryNames categories;
   std::optional<OlderArrayTree> allowedAppOperations;
   std::optional<OlderTree> acl;
   /// Read one at a time as they are handed over: of a long answer the app keeps where they stand.

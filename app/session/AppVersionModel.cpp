@@ -48,34 +48,6 @@ bool isPhone() { return platform::DeviceInfo::current().userInterfaceIdiom == pl
 
 }  // namespace
 
-int compareWithoutCase(std::string_view a, std::string_view b) {
-  // The "C" locale's tolower, inline: only A-Z change (the program never sets another locale).
-  const auto lower = [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : static_cast<int>(u);
-  };
-  const std::size_t n = std::min(a.size(), b.size());
-  std::size_t i = 0;
-  while (i < n) {
-    // Names often share a beginning: equal bytes are passed a word at a time.
-    std::uint64_t x8, y8;
-    while (i + sizeof x8 <= n) {
-      std::memcpy(&x8, a.data() + i, sizeof x8);
-      std::memcpy(&y8, b.data() + i, sizeof y8);
-      if (x8 != y8) break;
-      i += sizeof x8;
-    }
-    for (; i < n && a[i] == b[i]; ++i) {
-    }
-    if (i == n) break;
-    const int x = lower(a[i]);
-    const int y = lower(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-    ++i;
-  }
-  return ordering(a.size() < b.size(), a.size() > b.size());
-}
-
 std::string formattedDownloadSize(std::int64_t bytes) {
   if (bytes < 1024) return std::to_string(bytes) + " Bytes";
   if (bytes < 1048576) return std::to_string(std::llround(static_cast<double>(bytes) / 1024.0)) + " KB";
@@ -187,16 +159,8 @@ std::shared_ptr<const AppVersionModel::App> AppVersionModel::appOfRecord(
   // A list that holds elements gives the names of those that are objects, none at all where none
   // is; only an app without one is filed under "Without category".
   if (a.categories && a.categories->given != 0) {
-    std::vector<std::string> names;
-    names.reserve(a.categories->elements.size());
-    for (auto& category : a.categories->elements) {
-      if (!category.isObject) continue;
-      auto name = olderValue(std::move(category.record.name));
-      if (!name) name = olderValue(std::move(category.record.uuid));
-      if (name) names.push_back(std::move(*name));
-    }
+    auto& names = a.categories->names;
     if (!names.empty()) app->categories = std::make_shared<const std::vector<std::string>>(std::move(names));
-    // The records are spent: given back before the versions are made.
     a.categories.reset();
   } else {
     app->uncategorized = true;

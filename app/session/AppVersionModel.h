@@ -16,6 +16,7 @@
 #include "app/session/AppstoreOperationModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/CatalogueVersion.h"
+#include "app/session/NameOrder.h"
 #include "app/session/PackedText.h"
 #include "app/session/PermissionModel.h"
 #include "app/session/ReviewWorkflowStepModel.h"
@@ -362,9 +363,6 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   using HeldObservers = std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>>;
   mutable std::unique_ptr<HeldObservers> heldObservers_;
 };
-
-/// Case-insensitive order of two whole texts without locale: negative, 0 or positive.
-int compareWithoutCase(std::string_view a, std::string_view b);
 
 /// The size row of the information section: "N Bytes", "N KB" or "N MB" (rounded, halves up).
 std::string formattedDownloadSize(std::int64_t bytes);

@@ -2,6 +2,7 @@
 #include "app/session/ApplicationListModel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,6 +10,7 @@
 #include "app/olderclient/OlderClientSession.h"
 #include "app/session/AppListAnswer.h"
 #include "app/session/AppVersionModel.h"
+#include "app/session/NameOrder.h"
 #include "app/session/ReviewWorkflowModel.h"
 #include "app/session/SessionReadPass.h"
 #include "app/support/StringHelpers.h"
@@ -147,7 +149,7 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
               platform::Date::referenceDateSince1970;
   topRatedApplications_.reset();
   topDownloadedApplications_.reset();
-  categories_.clear();
+  categories_ = std::make_shared<const Categories>();
   apps_.removeAllObjects();
   releaseApplications_.clear();
   releaseApplicationsDict_.clear();
@@ -247,8 +249,10 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   std::unordered_set<const std::vector<std::string>*> namesSeen;
   const auto models = std::make_shared<std::vector<CategoryModel>>();
   models->reserve(filing->size() + 1);
+  std::size_t lastPlace = 0;  // where the last name was found: a list in order finds each next to it
   const auto addCategory = [&](std::string_view name) {
-    const auto place = filing->placeOf(name);
+    const auto place = filing->placeOf(name, lastPlace);
+    if (place) lastPlace = *place;
     if (!place) {
       models->emplace_back(std::string(name), Versions{});
     } else if (!named[*place]) {
@@ -262,10 +266,15 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
     if (!namesSeen.insert(&names).second) continue;
     for (const auto& name : names) addCategory(name);
   }
-  categories_.reserve(models->size());
-  for (auto& model : *models) categories_.emplace_back(models, &model);
-  std::stable_sort(categories_.begin(), categories_.end(),
-                   [](const auto& a, const auto& b) { return a->compareByName(*b) < 0; });
+  // By name without case, equal names in that order.
+  std::vector<std::uint32_t> byName(models->size());
+  for (std::size_t at = 0; at < byName.size(); ++at) byName[at] = static_cast<std::uint32_t>(at);
+  sortPlacesByName(
+      byName, [&models](std::uint32_t at) { return std::string_view((*models)[at].name()); }, NameCase::folded);
+  Categories categories;
+  categories.reserve(byName.size());
+  for (const auto at : byName) categories.emplace_back(models, &(*models)[at]);
+  categories_ = std::make_shared<const Categories>(std::move(categories));
 
   apps_.initializeAfterLoadingAllApps();
   apps_.initializeReviewStepsWithReviewApplications(&reviewApplications_);
@@ -371,7 +380,7 @@ std::shared_ptr<AppVersionModel> ApplicationListModel::applicationForAppUuid(con
 }
 
 std::shared_ptr<CategoryModel> ApplicationListModel::categoryWithName(const std::string& name) const {
-  for (const auto& category : categories_) {
+  for (const auto& category : *categories_) {
     if (category->name() == name) return category;
   }
   return nullptr;

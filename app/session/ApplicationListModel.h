@@ -63,7 +63,10 @@ class ApplicationListModel {
   std::size_t reviewCount() const;
   std::size_t applicationIconBadgeNumber() const { return updateCount() + reviewAssignedToMeCount(); }
 
-  const std::vector<std::shared_ptr<CategoryModel>>& categories() const { return categories_; }
+  using Categories = std::vector<std::shared_ptr<CategoryModel>>;
+  const Categories& categories() const { return *categories_; }
+  /// The same list, which a fill replaces (never none): a screen keeps the one it shows.
+  const std::shared_ptr<const Categories>& categoryList() const { return categories_; }
   const ApplicationsModel& apps() const { return apps_; }
   ApplicationsModel& apps() { return apps_; }
   const Versions& releaseApplications() const { return releaseApplications_; }
@@ -80,7 +83,7 @@ class ApplicationListModel {
   bool workflowActive() const;
 
   std::weak_ptr<CatalogSession> dataManager_;
-  std::vector<std::shared_ptr<CategoryModel>> categories_;
+  std::shared_ptr<const Categories> categories_ = std::make_shared<const Categories>();
   ApplicationsModel apps_;
   Versions releaseApplications_;
   /// Looked up by app uuid in its order: a tree would add a node and a copy of the uuid per app.

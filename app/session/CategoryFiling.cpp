@@ -2,28 +2,33 @@
 #include "app/session/CategoryFiling.h"
 
 #include <algorithm>
-#include <tuple>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "app/session/NameOrder.h"
+
 namespace brenvold {
 
-CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf,
-                               const std::function<bool(const std::string&)>& files)
+CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf, const std::vector<std::string_view>* kept)
     : versions_(std::move(versions)) {
   std::vector<std::uint32_t> groupOf;  // each version's group
   groupOf.reserve(versions_.size());
   std::unordered_map<const std::vector<std::string>*, std::uint32_t> groupOfList;
-  // (name, group) for each name of each group, the name in the group's list.
-  std::vector<std::pair<const std::string*, std::uint32_t>> filings;
+  // Each name of each group: the group and the name's place in the group's list.
+  struct Filing {
+    std::uint32_t group;
+    std::uint32_t index;
+  };
+  std::vector<Filing> filings;
   std::vector<std::size_t> sizes;  // of each group
   for (const auto& version : versions_) {
     auto names = namesOf(*version);
     const auto [it, created] = groupOfList.try_emplace(names.get(), static_cast<std::uint32_t>(sizes.size()));
     if (created) {
       sizes.push_back(0);
-      for (const auto& name : *names) {
-        if (!files || files(name)) filings.emplace_back(&name, it->second);
+      for (std::size_t index = 0; index < names->size(); ++index) {
+        filings.push_back({it->second, static_cast<std::uint32_t>(index)});
       }
       lists_.push_back(std::move(names));
     }
@@ -38,24 +43,35 @@ CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf,
   members_.resize(versions_.size());
   std::vector<std::uint32_t> next(memberStart_.begin(), memberStart_.end() - 1);
   for (std::size_t at = 0; at < groupOf.size(); ++at) members_[next[groupOf[at]]++] = static_cast<std::uint32_t>(at);
-  // By name, each name's groups ascending: a run per name, the names counted first.
-  std::sort(filings.begin(), filings.end(),
-            [](const auto& a, const auto& b) { return std::tie(*a.first, a.second) < std::tie(*b.first, b.second); });
-  const auto sameName = [](const auto& a, const auto& b) { return *a.first == *b.first; };
-  std::size_t names = 0;
-  for (std::size_t at = 0; at < filings.size(); ++at) names += at == 0 || !sameName(filings[at - 1], filings[at]);
-  filed_.reserve(names);
-  groups_.reserve(filings.size());
-  for (std::size_t at = 0; at < filings.size(); ++at) {
-    const auto& [name, group] = filings[at];
-    if (at == 0 || !sameName(filings[at - 1], filings[at])) {
-      filed_.push_back({name, static_cast<std::uint32_t>(groups_.size())});
+  // By name, each name's groups ascending (the filings are in the order of their groups): a run per
+  // name, the names counted first. The names kept are walked beside them.
+  const auto nameOf = [&](std::uint32_t at) -> std::string_view {
+    return (*lists_[filings[at].group])[filings[at].index];
+  };
+  std::vector<std::uint32_t> byName(filings.size());
+  for (std::size_t at = 0; at < byName.size(); ++at) byName[at] = static_cast<std::uint32_t>(at);
+  sortPlacesByName(byName, nameOf);
+  if (kept) {
+    auto keep = kept->begin();
+    std::size_t left = 0;
+    for (const auto at : byName) {
+      const std::string_view name = nameOf(at);
+      while (keep != kept->end() && *keep < name) ++keep;
+      if (keep != kept->end() && *keep == name) byName[left++] = at;
     }
-    auto& filed = filed_.back();
-    groups_.push_back(group);
-    ++filed.groupCount;
-    filed.count += sizes[group];
+    byName.resize(left);
   }
+  const auto startsName = [&](std::size_t at) { return at == 0 || nameOf(byName[at - 1]) != nameOf(byName[at]); };
+  std::size_t names = 0;
+  for (std::size_t at = 0; at < byName.size(); ++at) names += startsName(at);
+  filed_.reserve(names + 1);
+  groups_.reserve(byName.size());
+  for (std::size_t at = 0; at < byName.size(); ++at) {
+    const auto& filing = filings[byName[at]];
+    if (startsName(at)) filed_.push_back({static_cast<std::uint32_t>(groups_.size()), filing.index});
+    groups_.push_back(filing.group);
+  }
+  filed_.push_back({static_cast<std::uint32_t>(groups_.size()), 0});
 }
 
 CategoryFiling::CategoryFiling(std::string name, Versions versions)
@@ -63,28 +79,73 @@ CategoryFiling::CategoryFiling(std::string name, Versions versions)
       lists_{std::make_shared<const std::vector<std::string>>(std::vector{std::move(name)})},
       members_(versions_.size()),
       memberStart_{0, static_cast<std::uint32_t>(versions_.size())},
-      filed_{{&lists_.front()->front(), 0, 1, versions_.size()}},
+      filed_{{0, 0}, {1, 0}},
       groups_{0} {
   for (std::size_t at = 0; at < members_.size(); ++at) members_[at] = static_cast<std::uint32_t>(at);
 }
 
-std::optional<std::size_t> CategoryFiling::placeOf(std::string_view name) const {
-  const auto it = std::lower_bound(filed_.begin(), filed_.end(), name,
-                                   [](const Filed& filed, std::string_view name) { return *filed.name < name; });
-  if (it == filed_.end() || *it->name != name) return std::nullopt;
-  return static_cast<std::size_t>(it - filed_.begin());
+const std::string& CategoryFiling::name(std::size_t place) const {
+  const auto& filed = filed_[place];
+  return (*lists_[groups_[filed.firstGroup]])[filed.index];
+}
+
+std::optional<std::size_t> CategoryFiling::placeOf(std::string_view name) const { return placeOf(name, 0); }
+
+std::optional<std::size_t> CategoryFiling::placeOf(std::string_view name, std::size_t near) const {
+  // The range [low, high) that holds the first place not before `name`, widened from `near` in
+  // steps that double.
+  std::size_t low = 0;
+  std::size_t high = size();
+  if (near < high) {
+    std::size_t step = 1;
+    if (this->name(near) < name) {
+      low = near + 1;
+      while (low + step < high && this->name(low + step - 1) < name) {
+        low += step;
+        step *= 2;
+      }
+      high = std::min(high, low + step);
+    } else {
+      high = near + 1;
+      while (high > step && !(this->name(high - step - 1) < name)) {
+        high -= step;
+        step *= 2;
+      }
+      low = high > step ? high - step : 0;
+    }
+  }
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (this->name(middle) < name) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == size() || this->name(low) != name) return std::nullopt;
+  return low;
+}
+
+std::size_t CategoryFiling::count(std::size_t place) const {
+  std::size_t count = 0;
+  for (auto at = filed_[place].firstGroup; at < filed_[place + 1].firstGroup; ++at) {
+    const auto group = groups_[at];
+    count += memberStart_[group + 1] - memberStart_[group];
+  }
+  return count;
 }
 
 CategoryFiling::Versions CategoryFiling::versionsAt(std::size_t place) const {
-  const auto& filed = filed_[place];
   // The places of the versions of its groups (a group as often as it is filed there), in order.
+  const auto firstGroup = filed_[place].firstGroup;
+  const auto endGroup = filed_[place + 1].firstGroup;
   std::vector<std::uint32_t> places;
-  places.reserve(filed.count);
-  for (std::uint32_t at = 0; at < filed.groupCount; ++at) {
-    const auto group = groups_[filed.firstGroup + at];
+  places.reserve(count(place));
+  for (auto at = firstGroup; at < endGroup; ++at) {
+    const auto group = groups_[at];
     places.insert(places.end(), members_.begin() + memberStart_[group], members_.begin() + memberStart_[group + 1]);
   }
-  if (filed.groupCount > 1) std::stable_sort(places.begin(), places.end());
+  if (endGroup - firstGroup > 1) std::stable_sort(places.begin(), places.end());
   Versions versions;
   versions.reserve(places.size());
   for (const auto at : places) versions.push_back(versions_[at]);

@@ -26,19 +26,23 @@ class CategoryFiling {
   /// The names a version is filed under (never none). Versions of one group must hand out the same list.
   using NamesOf = std::function<Names(const AppVersionModel&)>;
 
-  /// Files `versions`, kept in their order, under the names `namesOf` gives that `files` takes (every
-  /// name without it). A version whose list holds a name twice is filed twice under it.
-  CategoryFiling(Versions versions, const NamesOf& namesOf,
-                 const std::function<bool(const std::string&)>& files = nullptr);
+  /// Files `versions`, kept in their order, under the names `namesOf` gives that `kept` holds (sorted
+  /// in byte order; without it, every name). A version whose list holds a name twice is filed twice
+  /// under it.
+  CategoryFiling(Versions versions, const NamesOf& namesOf, const std::vector<std::string_view>* kept = nullptr);
   /// Files `versions` under `name` alone, even where there are none.
   CategoryFiling(std::string name, Versions versions);
 
   /// The names something is filed under, each at a place of its own, in byte order.
-  std::size_t size() const { return filed_.size(); }
-  const std::string& name(std::size_t place) const { return *filed_[place].name; }
+  std::size_t size() const { return filed_.size() - 1; }
+  const std::string& name(std::size_t place) const;
   std::optional<std::size_t> placeOf(std::string_view name) const;
-  /// How many versions are filed at `place`, a version filed twice counted twice.
-  std::size_t count(std::size_t place) const { return filed_[place].count; }
+  /// The same, looked for outwards from `near` first: names looked up in their order (as a list in
+  /// order hands them) are found each at a cost of their distance.
+  std::optional<std::size_t> placeOf(std::string_view name, std::size_t near) const;
+  /// How many versions are filed at `place`, a version filed twice counted twice: counted from its
+  /// groups at each call.
+  std::size_t count(std::size_t place) const;
   /// The versions filed at `place`, in the filing's order; made at each call from those of its
   /// groups, at a cost that follows what it holds rather than all the versions filed.
   Versions versionsAt(std::size_t place) const;
@@ -46,11 +50,11 @@ class CategoryFiling {
   Versions versionsOf(std::string_view name) const;
 
  private:
+  /// A name: where its groups start in `groups_` (they end where the next name's start), and its
+  /// place in the list of its first group, which holds it.
   struct Filed {
-    const std::string* name = nullptr;  ///< in one of `lists_`
-    std::uint32_t firstGroup = 0;       ///< where its groups start in `groups_`
-    std::uint32_t groupCount = 0;
-    std::size_t count = 0;
+    std::uint32_t firstGroup = 0;
+    std::uint32_t index = 0;
   };
 
   Versions versions_;
@@ -59,7 +63,7 @@ class CategoryFiling {
   /// run starts at `memberStart_[group]` (one more entry closes the last run).
   std::vector<std::uint32_t> members_;
   std::vector<std::uint32_t> memberStart_;
-  std::vector<Filed> filed_;  ///< by name
+  std::vector<Filed> filed_;  ///< by name, and one more entry that closes the last name's groups
   /// The groups of each name, one run per name (not a list each): ascending; a group repeats
   /// where its names repeat the name.
   std::vector<std::uint32_t> groups_;

@@ -98,21 +98,12 @@ void AppInventoryAppsPageViewController::toggleSearchOnCurrentPage() {
 }
 
 void AppInventoryAppsPageViewController::applySelectedCategories(
-    std::vector<std::shared_ptr<CategoryModel>> categories) {
-  const auto differs = [&categories](const AppInventoryViewController& page) {
-    return page.selectedCategories() != categories;
-  };
-  if (pages_.empty()) return;
-  for (std::size_t at = 0; at + 1 < pages_.size(); ++at) {
-    if (!differs(*pages_[at])) continue;
-    pages_[at]->setSelectedCategories(categories);
-    pages_[at]->reloadApplications(pages_[at]->filter(), true);
+    const std::shared_ptr<const std::vector<std::shared_ptr<CategoryModel>>>& categories) {
+  for (const auto& page : pages_) {
+    if (page->selectedCategoryList() == categories || page->selectedCategories() == *categories) continue;
+    page->setSelectedCategories(categories);
+    page->reloadApplications(page->filter(), true);
   }
-  // The last page takes the list itself: a single page holds no copy of it.
-  const auto& last = pages_.back();
-  if (!differs(*last)) return;
-  last->setSelectedCategories(std::move(categories));
-  last->reloadApplications(last->filter(), true);
 }
 
 void AppInventoryAppsPageViewController::reloadAllPages() {

@@ -37,8 +37,8 @@ class AppInventoryAppsPageViewController : public platform::ui::PageViewControll
   std::optional<std::size_t> currentPageIndex() const;
   std::size_t currentPageApplicationCount() const;
   void toggleSearchOnCurrentPage();
-  /// Pages whose selection differs take the categories and reload.
-  void applySelectedCategories(std::vector<std::shared_ptr<CategoryModel>> categories);
+  /// Pages whose selection differs take the categories (one list they share) and reload.
+  void applySelectedCategories(const std::shared_ptr<const std::vector<std::shared_ptr<CategoryModel>>>& categories);
   void reloadAllPages();
   /// Shows the first page of the list type (no page of it: nothing), sliding towards it.
   void showPage(AppInventoryListType type);

@@ -2,6 +2,8 @@
 #include "app/store/AppInventoryContainerViewController.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "app/components/BVTabBarButton.h"
 #include "app/components/SideMenuButton.h"
@@ -16,6 +18,7 @@
 #include "app/session/ApplicationsModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/CategoryModel.h"
+#include "app/session/NameOrder.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/CategorySelectionViewController.h"
 #include "app/store/SearchComponent.h"
@@ -340,42 +343,48 @@ void AppInventoryContainerViewController::pageDidAppear(AppInventoryViewControll
 
 // ---- Categories
 
-void AppInventoryContainerViewController::setAllCategories(std::vector<std::shared_ptr<CategoryModel>> categories) {
-  allCategories_ = std::move(categories);
+void AppInventoryContainerViewController::setAllCategories(std::shared_ptr<const Categories> categories) {
+  allCategories_ = categories ? std::move(categories) : std::make_shared<const Categories>();
   indexCategories();
 }
 
 void AppInventoryContainerViewController::indexCategories() {
+  const auto& all = *allCategories_;
   byName_.clear();
-  byName_.reserve(allCategories_.size());
-  for (std::size_t at = 0; at < allCategories_.size(); ++at) {
-    const auto& category = allCategories_[at];
+  byName_.reserve(all.size());
+  for (std::size_t at = 0; at < all.size(); ++at) {
+    const auto& category = all[at];
     if (category && !category->name().empty()) byName_.push_back(static_cast<std::uint32_t>(at));
   }
-  std::stable_sort(byName_.begin(), byName_.end(), [this](std::uint32_t a, std::uint32_t b) {
-    return allCategories_[a]->name() < allCategories_[b]->name();
-  });
+  sortPlacesByName(byName_, [&all](std::uint32_t at) { return std::string_view(all[at]->name()); });
   withoutCategory_ = categoryNamed(kWithoutCategoryName);
-  categories_.clear();
+  categories_.reset();
+}
+
+const AppInventoryContainerViewController::Categories& AppInventoryContainerViewController::categories() const {
+  if (categories_) return *categories_;
+  const auto& all = *allCategories_;
   // Without a "Without category" entry the unnamed categories go, as an absent name equals an absent one.
   const std::string excluded = withoutCategory_ ? withoutCategory_->name() : std::string();
-  for (const auto& category : allCategories_) {
-    if (category && category->name() != excluded) categories_.push_back(category);
-  }
+  const auto kept = [&excluded](const auto& category) { return category && category->name() != excluded; };
+  auto& categories = categories_.emplace();
+  categories.reserve(static_cast<std::size_t>(std::count_if(all.begin(), all.end(), kept)));
+  std::copy_if(all.begin(), all.end(), std::back_inserter(categories), kept);
+  return categories;
 }
 
 std::shared_ptr<CategoryModel> AppInventoryContainerViewController::categoryNamed(std::string_view name) const {
-  const auto after =
-      std::upper_bound(byName_.begin(), byName_.end(), name,
-                       [this](std::string_view n, std::uint32_t at) { return n < allCategories_[at]->name(); });
-  if (after == byName_.begin() || allCategories_[*(after - 1)]->name() != name) return nullptr;
-  return allCategories_[*(after - 1)];
+  const auto& all = *allCategories_;
+  const auto after = std::upper_bound(byName_.begin(), byName_.end(), name,
+                                      [&all](std::string_view n, std::uint32_t at) { return n < all[at]->name(); });
+  if (after == byName_.begin() || all[*(after - 1)]->name() != name) return nullptr;
+  return all[*(after - 1)];
 }
 
 void AppInventoryContainerViewController::reloadCategories() {
   const auto& session = session_;
   auto list = session ? session->applicationList() : nullptr;
-  setAllCategories(list ? list->categories() : std::vector<std::shared_ptr<CategoryModel>>{});
+  setAllCategories(list ? list->categoryList() : nullptr);
   // Every category of the catalogue chosen, without an entry each.
   categorySelection_ = list ? CategorySelection::all() : CategorySelection();
   handSelectionToPages();
@@ -387,14 +396,22 @@ void AppInventoryContainerViewController::setCategorySelection(CategorySelection
 }
 
 void AppInventoryContainerViewController::handSelectionToPages() {
+  auto pages = appsPageViewController();
+  if (!pages) return;
+  const auto& all = *allCategories_;
   const auto& entries = categorySelection_.entries();
+  // Every category chosen: the catalogue's list itself, in its order.
+  if (categorySelection_.othersChosen() && entries.empty()) {
+    pages->applySelectedCategories(allCategories_);
+    return;
+  }
   const auto chosenEntries = static_cast<std::size_t>(
       std::count_if(entries.begin(), entries.end(), [](const auto& entry) { return entry.second; }));
-  std::vector<std::shared_ptr<CategoryModel>> selected;
-  selected.reserve(categorySelection_.othersChosen() ? allCategories_.size() : chosenEntries);
+  Categories selected;
+  selected.reserve(categorySelection_.othersChosen() ? all.size() : chosenEntries);
   // In the catalogue's order, so that equal selections compare equal.
   std::size_t heldEntries = 0;
-  for (const auto& category : allCategories_) {
+  for (const auto& category : all) {
     const auto entry = entries.find(category);
     if (entry == entries.end() ? categorySelection_.othersChosen() : entry->second) selected.push_back(category);
     if (entry != entries.end() && entry->second) ++heldEntries;
@@ -403,14 +420,14 @@ void AppInventoryContainerViewController::handSelectionToPages() {
   // over (the catalogue holds each category once).
   if (heldEntries != chosenEntries) {
     std::vector<const CategoryModel*> held;  // sorted, for lookups without a node each
-    held.reserve(allCategories_.size());
-    for (const auto& category : allCategories_) held.push_back(category.get());
+    held.reserve(all.size());
+    for (const auto& category : all) held.push_back(category.get());
     std::sort(held.begin(), held.end());
     for (const auto& [category, on] : entries) {
       if (on && !std::binary_search(held.begin(), held.end(), category.get())) selected.push_back(category);
     }
   }
-  if (auto pages = appsPageViewController()) pages->applySelectedCategories(std::move(selected));
+  pages->applySelectedCategories(std::make_shared<const Categories>(std::move(selected)));
 }
 
 void AppInventoryContainerViewController::setGroupAppsByCategory(bool group) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +53,13 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   void setCountListType(CountListType type) override { countListType_ = type; }
 
   // Categories
-  const std::vector<std::shared_ptr<CategoryModel>>& allCategories() const { return allCategories_; }
-  void setAllCategories(std::vector<std::shared_ptr<CategoryModel>> categories);
-  const std::vector<std::shared_ptr<CategoryModel>>& categories() const override { return categories_; }
+  using Categories = std::vector<std::shared_ptr<CategoryModel>>;
+  const Categories& allCategories() const { return *allCategories_; }
+  /// The catalogue's categories, a list the store keeps as it is (the app list's own).
+  void setAllCategories(std::shared_ptr<const Categories> categories);
+  /// The categories the popover offers: all but "Without category" (without one, all but the
+  /// unnamed), made when first asked after a catalogue is set.
+  const Categories& categories() const override;
   std::shared_ptr<CategoryModel> withoutCategory() const override { return withoutCategory_; }
   std::shared_ptr<CategoryModel> categoryNamed(std::string_view name) const override;
   const CategorySelection& categorySelection() const override { return categorySelection_; }
@@ -118,8 +123,8 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
 
   std::shared_ptr<CatalogSession> session_;
   std::shared_ptr<AppSettings> settings_;
-  std::vector<std::shared_ptr<CategoryModel>> allCategories_;
-  std::vector<std::shared_ptr<CategoryModel>> categories_;
+  std::shared_ptr<const Categories> allCategories_ = std::make_shared<const Categories>();
+  mutable std::optional<Categories> categories_;
   std::shared_ptr<CategoryModel> withoutCategory_;
   /// Places in `allCategories_` of the named categories, by name in byte order (equal names in
   /// their order there): no copy of a name, no node per category.

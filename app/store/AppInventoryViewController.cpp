@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,6 +19,7 @@
 #include "app/session/ApplicationsModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/CategoryModel.h"
+#include "app/session/NameOrder.h"
 #include "app/session/NewerSession.h"
 #include "app/session/PublicAppModel.h"
 #include "app/session/ReviewApplications.h"
@@ -443,12 +445,18 @@ void AppInventoryViewController::groupByCategory() {
   groupingChosen_ = sessionUsesCategories(session_) &&
                     AppSettings::instance()->groupAppsByCategory(session_->serverSettingsUseCategories());
   if (!sessionUsesCategories(session_)) return;
-  std::vector<std::string_view> selected;  // sorted, for lookups without a node per name
-  selected.reserve(selectedCategories_.size());
-  for (const auto& category : selectedCategories_) {
-    if (category && !category->name().empty()) selected.push_back(category->name());
+  // The chosen names, sorted, for lookups without a node per name.
+  const auto& chosen = *selectedCategories_;
+  std::vector<std::uint32_t> places;
+  places.reserve(chosen.size());
+  for (std::size_t at = 0; at < chosen.size(); ++at) {
+    if (chosen[at] && !chosen[at]->name().empty()) places.push_back(static_cast<std::uint32_t>(at));
   }
-  std::sort(selected.begin(), selected.end());
+  sortPlacesByName(places, [&chosen](std::uint32_t at) { return std::string_view(chosen[at]->name()); });
+  std::vector<std::string_view> selected;
+  selected.reserve(places.size());
+  for (const auto at : places) selected.emplace_back(chosen[at]->name());
+  places = {};
   static const auto withoutCategory =
       std::make_shared<const std::vector<std::string>>(std::vector<std::string>{kWithoutCategoryName});
   appsByCategory_ = std::make_shared<const CategoryFiling>(
@@ -456,9 +464,7 @@ void AppInventoryViewController::groupByCategory() {
       [](const AppVersionModel& version) {
         return version.categories().empty() ? withoutCategory : version.categoryList();
       },
-      [&selected](const std::string& name) {
-        return selected.empty() || std::binary_search(selected.begin(), selected.end(), std::string_view(name));
-      });
+      selected.empty() ? nullptr : &selected);
 }
 
 std::vector<std::string> AppInventoryViewController::categoryNamesSorted() const {

@@ -112,9 +112,12 @@ class AppInventoryViewController : public platform::ui::ViewController,
   InstallDeadlines& installingApplications() override { return installingApplications_; }
   std::shared_ptr<const ReviewStep> selectedReviewStep() const override { return selectedReviewStep_; }
   void setSelectedReviewStep(std::shared_ptr<const ReviewStep> step);
-  const std::vector<std::shared_ptr<CategoryModel>>& selectedCategories() const { return selectedCategories_; }
-  void setSelectedCategories(std::vector<std::shared_ptr<CategoryModel>> categories) {
-    selectedCategories_ = std::move(categories);
+  using Categories = std::vector<std::shared_ptr<CategoryModel>>;
+  const Categories& selectedCategories() const { return *selectedCategories_; }
+  /// The same list, which the store's pages share.
+  const std::shared_ptr<const Categories>& selectedCategoryList() const { return selectedCategories_; }
+  void setSelectedCategories(std::shared_ptr<const Categories> categories) {
+    selectedCategories_ = categories ? std::move(categories) : std::make_shared<const Categories>();
   }
   const std::vector<CellSizeClass>& cellSizeClassesSortedByMinWidthDesc() const { return cellSizeClasses_; }
 
@@ -240,7 +243,7 @@ class AppInventoryViewController : public platform::ui::ViewController,
   InstallDeadlines installingApplications_;
   AppInventoryListType listType_ = AppInventoryListType::all;
   std::shared_ptr<const ReviewStep> selectedReviewStep_;
-  std::vector<std::shared_ptr<CategoryModel>> selectedCategories_;
+  std::shared_ptr<const Categories> selectedCategories_ = std::make_shared<const Categories>();
   std::vector<CellSizeClass> cellSizeClasses_;
   std::map<double, double> appCellWidthForCurrentWidthCache_;
   std::vector<platform::NotificationCenter::ObserverToken> observers_;

@@ -275,6 +275,7 @@ const std::vector<int>& CollectionView::counts() {
     counts_.emplace();
     if (auto ds = dataSource()) {
       int sections = std::max(0, ds->numberOfSections(*this));
+      counts_->reserve(static_cast<std::size_t>(sections));
       for (int s = 0; s < sections; ++s) counts_->push_back(std::max(0, ds->numberOfItemsInSection(*this, s)));
     }
   }

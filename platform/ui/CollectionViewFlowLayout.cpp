@@ -28,31 +28,31 @@ void CollectionViewFlowLayout::prepare() {
     return vertical ? Rect(across, main, crossLength, mainLength) : Rect(main, across, mainLength, crossLength);
   };
   double main = 0;
-  const int sectionCount = view->numberOfSections();
-  sections_.resize(static_cast<std::size_t>(std::max(0, sectionCount)));
+  const int sections = std::max(0, view->numberOfSections());
+  sections_.resize(static_cast<std::size_t>(sections) + 1);
   // Each section's place among the items first, so that there is room for every item at once (a
   // long list would otherwise be copied as it grows).
   std::size_t allItems = 0;
-  for (int s = 0; s < sectionCount; ++s) {
-    Section& section = sections_[static_cast<std::size_t>(s)];
-    section.firstItem = allItems;
-    section.items = static_cast<std::size_t>(std::max(0, view->numberOfItems(s)));
-    allItems += section.items;
+  for (int s = 0; s < sections; ++s) {
+    sections_[static_cast<std::size_t>(s)].firstItem = allItems;
+    allItems += static_cast<std::size_t>(std::max(0, view->numberOfItems(s)));
   }
+  sections_.back().firstItem = allItems;
   itemFrames_.reserve(allItems);
-  for (int s = 0; s < sectionCount; ++s) {
+  for (int s = 0; s < sections; ++s) {
     Section& section = sections_[static_cast<std::size_t>(s)];
+    section.start = main;
+    // A header or footer's length along the scrolling axis (none at 0 or less).
     auto supplementary = [&](Size reference) {
-      double length = vertical ? reference.height : reference.width;
-      if (length <= 0) return Band{};
-      const Band band{main, length};
+      const double length = vertical ? reference.height : reference.width;
+      if (length <= 0) return 0.0;
       main += length;
-      return band;
+      return length;
     };
-    section.header =
+    section.headerLength =
         supplementary(d ? d->referenceSizeForHeaderInSection(*view, *this, s).value_or(headerSize_) : headerSize_);
 
-    const int items = static_cast<int>(section.items);
+    const int items = static_cast<int>(itemsOf(section));
     if (items > 0) {
       EdgeInsets inset = d ? d->insetForSectionAt(*view, *this, s).value_or(sectionInset_) : sectionInset_;
       double lineSpacing = d ? d->minimumLineSpacingForSectionAt(*view, *this, s).value_or(lineSpacing_) : lineSpacing_;
@@ -81,9 +81,10 @@ void CollectionViewFlowLayout::prepare() {
       main += lineLength + (vertical ? inset.bottom : inset.right);
     }
 
-    section.footer =
+    section.footerLength =
         supplementary(d ? d->referenceSizeForFooterInSection(*view, *this, s).value_or(footerSize_) : footerSize_);
   }
+  sections_.back().start = main;
   vertical_ = vertical;
   cross_ = cross;
   contentSize_ = vertical ? Size{cross, main} : Size{main, cross};
@@ -96,17 +97,17 @@ std::optional<Rect> CollectionViewFlowLayout::frameOf(const Band& band) const {
 
 std::vector<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForElements(Rect rect) const {
   std::vector<LayoutAttributes> found;
-  for (std::size_t s = 0; s < sections_.size(); ++s) {
+  for (std::size_t s = 0; s < sectionCount(); ++s) {
     const Section& section = sections_[s];
     const int sectionIndex = static_cast<int>(s);
-    if (const auto header = frameOf(section.header); header && header->intersects(rect)) {
+    if (const auto header = frameOf(headerOf(section)); header && header->intersects(rect)) {
       found.push_back({IndexPath(sectionIndex, 0), CollectionView::elementKindSectionHeader, *header});
     }
-    for (std::size_t i = 0; i < section.items; ++i) {
+    for (std::size_t i = 0; i < itemsOf(section); ++i) {
       const Rect& frame = itemFrames_[section.firstItem + i];
       if (frame.intersects(rect)) found.push_back({IndexPath(sectionIndex, static_cast<int>(i)), {}, frame});
     }
-    if (const auto footer = frameOf(section.footer); footer && footer->intersects(rect)) {
+    if (const auto footer = frameOf(footerOf(section)); footer && footer->intersects(rect)) {
       found.push_back({IndexPath(sectionIndex, 0), CollectionView::elementKindSectionFooter, *footer});
     }
   }
@@ -114,13 +115,15 @@ std::vector<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForEleme
 }
 
 const CollectionViewFlowLayout::Section* CollectionViewFlowLayout::section(int index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= sections_.size()) return nullptr;
+  if (index < 0 || static_cast<std::size_t>(index) >= sectionCount()) return nullptr;
   return &sections_[static_cast<std::size_t>(index)];
 }
 
 std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForItem(IndexPath indexPath) const {
   const Section* section = this->section(indexPath.section);
-  if (!section || indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= section->items) return std::nullopt;
+  if (!section || indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= itemsOf(*section)) {
+    return std::nullopt;
+  }
   return LayoutAttributes{indexPath, {}, itemFrames_[section->firstItem + static_cast<std::size_t>(indexPath.item)]};
 }
 
@@ -128,8 +131,8 @@ std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForSup
     const std::string& kind, IndexPath indexPath) const {
   const Section* section = this->section(indexPath.section);
   if (!section || indexPath.item != 0) return std::nullopt;
-  const std::optional<Rect> frame = kind == CollectionView::elementKindSectionHeader   ? frameOf(section->header)
-                                    : kind == CollectionView::elementKindSectionFooter ? frameOf(section->footer)
+  const std::optional<Rect> frame = kind == CollectionView::elementKindSectionHeader   ? frameOf(headerOf(*section))
+                                    : kind == CollectionView::elementKindSectionFooter ? frameOf(footerOf(*section))
                                                                                        : std::nullopt;
   if (!frame) return std::nullopt;
   return LayoutAttributes{indexPath, kind, *frame};

@@ -111,22 +111,30 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
   Size footerSize_;
   ScrollDirection direction_ = ScrollDirection::vertical;
 
-  /// Where a header or footer starts along the scrolling axis and its length there (none at 0);
-  /// across it spans the layout's width: a list of many sections keeps no frame each.
+  /// A section's first item in `itemFrames_`, where it starts along the scrolling axis, and the
+  /// lengths there of its header (at its start) and footer (at its end, the next section's start);
+  /// across, they span the layout's width. So a list of many sections keeps no frame for either.
+  struct Section {
+    std::size_t firstItem = 0;
+    double start = 0;
+    double headerLength = 0;
+    double footerLength = 0;
+  };
+  /// Where a header or footer starts along the scrolling axis, and its length there.
   struct Band {
     double start = 0;
     double length = 0;
   };
-  /// A section's place in `itemFrames_` and its header and footer.
-  struct Section {
-    std::size_t firstItem = 0;
-    std::size_t items = 0;
-    Band header;
-    Band footer;
-  };
 
+  std::size_t sectionCount() const { return sections_.empty() ? 0 : sections_.size() - 1; }
   /// The section at `index`; nullptr outside the sections.
   const Section* section(int index) const;
+  /// The items of `section` (never the closing entry).
+  std::size_t itemsOf(const Section& section) const { return (&section + 1)->firstItem - section.firstItem; }
+  Band headerOf(const Section& section) const { return {section.start, section.headerLength}; }
+  Band footerOf(const Section& section) const {
+    return {(&section + 1)->start - section.footerLength, section.footerLength};
+  }
   /// The frame of `band`; none where it has no length.
   std::optional<Rect> frameOf(const Band& band) const;
 
@@ -134,6 +142,7 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
   bool vertical_ = true;
   double cross_ = 0;
   Size contentSize_;
+  /// One entry per section and one more that closes the last (where the items and the content end).
   std::vector<Section> sections_;
   /// The frames of every section's items, one after the other: a catalogue's list has tens of
   /// thousands, so an item's index path and kind are not kept beside its frame.

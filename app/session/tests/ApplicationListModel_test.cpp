@@ -780,5 +780,36 @@ TEST_F(AppListDecodingTest, AnAppOfManyCategoriesReads) {
   EXPECT_EQ(last->applications().size(), std::size_t{500});
 }
 
+// An app's categories are kept as their names as each object is read: the reading holds a name per
+// category (its record, two optional texts, would be three times that), and the names are the
+// objects' names, else their uuids.
+TEST_F(AppListDecodingTest, AnAppsCategoriesAreKeptAsTheirNamesAsTheyAreRead) {
+  constexpr std::size_t kCount = 20000;
+  const std::string text =
+      R"({"results":[{"uuid":"h","categories":[{"uuid":"first"},{},7,)" +
+      platform::testing::withListOf("@", R"({"name":"c0000001","uuid":"u0000001"})", kCount).substr(1) + "}]}";
+  std::vector<std::string> names;
+  std::size_t given = 0;
+  std::optional<std::size_t> peak;
+  {
+    platform::testing::HeapPeak heap;
+    const auto reading = AppListAnswer::forEachApp(
+        text, [] {},
+        [&](AppListApp& app) {
+          ASSERT_TRUE(app.categories);
+          given = app.categories->given;
+          names = std::move(app.categories->names);
+        });
+    peak = heap.peak();
+    EXPECT_EQ(reading, AppListAnswer::Reading::read);
+  }
+  EXPECT_EQ(given, kCount + 3);
+  ASSERT_EQ(names.size(), kCount + 1);
+  EXPECT_EQ(names.front(), "first");
+  EXPECT_EQ(names.back(), "c0000001");
+  if (!peak) GTEST_SKIP() << "this build cannot count the heap";
+  EXPECT_LE(*peak, kCount * 48 + (std::size_t{64} << 10));
+}
+
 }  // namespace
 }  // namespace brenvold

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "app/session/AppVersionModel.h"
 
@@ -48,7 +50,7 @@ TEST(CategoryFilingTest, FilesEachVersionUnderEachOfItsNamesInTheFilingsOrder) {
       {"only the names kept",
        {{"A", {"a", "b", "c"}}},
        {{"v1", "A"}, {"v2", "A"}},
-       {"c", "a"},
+       {"c", "a", "d"},
        {"a=2: v1 v2", "c=2: v1 v2"}},
       {"many lists of one name each",
        {{"A", {"n"}}, {"B", {"n"}}, {"C", {"n", "m"}}},
@@ -67,10 +69,9 @@ TEST(CategoryFilingTest, FilesEachVersionUnderEachOfItsNamesInTheFilingsOrder) {
       listOf[versions.back().get()] = lists.at(list);
     }
     const auto namesOf = [&](const AppVersionModel& version) { return listOf.at(&version); };
-    const auto kept = [&](const std::string& name) {
-      return row.kept.empty() || std::find(row.kept.begin(), row.kept.end(), name) != row.kept.end();
-    };
-    const CategoryFiling filing(versions, namesOf, kept);
+    std::vector<std::string_view> kept(row.kept.begin(), row.kept.end());
+    std::sort(kept.begin(), kept.end());
+    const CategoryFiling filing(versions, namesOf, kept.empty() ? nullptr : &kept);
     std::vector<std::string> filed;
     for (std::size_t place = 0; place < filing.size(); ++place) {
       std::string text = filing.name(place) + "=" + std::to_string(filing.count(place)) + ":";
@@ -96,6 +97,21 @@ TEST(CategoryFilingTest, OneNameFilesAllItsVersionsEvenNone) {
     EXPECT_EQ(filing.name(0), "Tools");
     EXPECT_EQ(filing.count(0), count);
     EXPECT_EQ(filing.versionsOf("Tools"), versions);
+  }
+}
+
+// A name is found from any place it is looked for from, and a name that is not filed from none.
+TEST(CategoryFilingTest, ANameIsFoundFromAnyPlaceNearIt) {
+  std::vector<std::string> names;
+  names.reserve(37);
+  for (int n = 0; n < 37; ++n) names.push_back("n" + std::to_string(100 + 2 * n));  // n100, n102, ... n172
+  CategoryFiling::Names list = std::make_shared<const std::vector<std::string>>(names);
+  const CategoryFiling filing({std::make_shared<NamedVersion>("v")}, [&](const AppVersionModel&) { return list; });
+  ASSERT_EQ(filing.size(), names.size());
+  for (std::size_t near = 0; near <= names.size() + 1; ++near) {
+    SCOPED_TRACE(near);
+    for (std::size_t at = 0; at < names.size(); ++at) EXPECT_EQ(filing.placeOf(names[at], near), at);
+    for (const char* absent : {"a", "n101", "n141", "n171", "n173", "z"}) EXPECT_FALSE(filing.placeOf(absent, near));
   }
 }
 

@@ -487,9 +487,10 @@ TEST_F(StoreListPageTest, AnAppInManyCategoriesCostsTheStoreASmallConstantPerCat
   EXPECT_EQ(release->categoryNamesSorted().size(), std::size_t{kCategories});
   EXPECT_EQ(release->collectionView()->numberOfSections(), kCategories + 1);
   if (!peak) GTEST_SKIP() << "this build cannot count the heap";
-  // About 190 bytes a category (the catalogue's list of them, the page's, the grid's sections);
-  // a map node or a copy of the list per category more passes the bound.
-  EXPECT_LT(*peak, std::size_t{kCategories} * 220) << *peak / kCategories << " bytes a category";
+  // About 95 bytes a category (the grid's sections and items, the page's filing, the store's index
+  // of names and the sorting of them); a copy of the catalogue's list (16 a category) more passes
+  // the bound.
+  EXPECT_LT(*peak, std::size_t{kCategories} * 110) << *peak / kCategories << " bytes a category";
 }
 
 }  // namespace
