@@ -10,7 +10,7 @@
 
 namespace brenvold {
 
-CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf, const std::vector<std::string_view>* kept)
+CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf, const SortedNames* kept)
     : versions_(std::move(versions)) {
   std::vector<std::uint32_t> groupOf;  // each version's group
   groupOf.reserve(versions_.size());
@@ -52,12 +52,12 @@ CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf, const 
   for (std::size_t at = 0; at < byName.size(); ++at) byName[at] = static_cast<std::uint32_t>(at);
   sortPlacesByName(byName, nameOf);
   if (kept) {
-    auto keep = kept->begin();
+    std::size_t keep = 0;
     std::size_t left = 0;
     for (const auto at : byName) {
       const std::string_view name = nameOf(at);
-      while (keep != kept->end() && *keep < name) ++keep;
-      if (keep != kept->end() && *keep == name) byName[left++] = at;
+      while (keep < kept->size && kept->at(keep) < name) ++keep;
+      if (keep < kept->size && kept->at(keep) == name) byName[left++] = at;
     }
     byName.resize(left);
   }

@@ -26,10 +26,15 @@ class CategoryFiling {
   /// The names a version is filed under (never none). Versions of one group must hand out the same list.
   using NamesOf = std::function<Names(const AppVersionModel&)>;
 
-  /// Files `versions`, kept in their order, under the names `namesOf` gives that `kept` holds (sorted
-  /// in byte order; without it, every name). A version whose list holds a name twice is filed twice
-  /// under it.
-  CategoryFiling(Versions versions, const NamesOf& namesOf, const std::vector<std::string_view>* kept = nullptr);
+  /// Names in byte order, read one at a time: `size` of them, the one at a place given by `at`.
+  struct SortedNames {
+    std::size_t size = 0;
+    std::function<std::string_view(std::size_t)> at;
+  };
+
+  /// Files `versions`, kept in their order, under the names `namesOf` gives that `kept` holds
+  /// (without it, every name). A version whose list holds a name twice is filed twice under it.
+  CategoryFiling(Versions versions, const NamesOf& namesOf, const SortedNames* kept = nullptr);
   /// Files `versions` under `name` alone, even where there are none.
   CategoryFiling(std::string name, Versions versions);
 

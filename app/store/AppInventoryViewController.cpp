@@ -445,18 +445,16 @@ void AppInventoryViewController::groupByCategory() {
   groupingChosen_ = sessionUsesCategories(session_) &&
                     AppSettings::instance()->groupAppsByCategory(session_->serverSettingsUseCategories());
   if (!sessionUsesCategories(session_)) return;
-  // The chosen names, sorted, for lookups without a node per name.
+  // The chosen names, sorted (as places in the chosen list): the filing walks them beside its own.
   const auto& chosen = *selectedCategories_;
   std::vector<std::uint32_t> places;
   places.reserve(chosen.size());
   for (std::size_t at = 0; at < chosen.size(); ++at) {
     if (chosen[at] && !chosen[at]->name().empty()) places.push_back(static_cast<std::uint32_t>(at));
   }
-  sortPlacesByName(places, [&chosen](std::uint32_t at) { return std::string_view(chosen[at]->name()); });
-  std::vector<std::string_view> selected;
-  selected.reserve(places.size());
-  for (const auto at : places) selected.emplace_back(chosen[at]->name());
-  places = {};
+  const auto nameAt = [&chosen](std::uint32_t at) { return std::string_view(chosen[at]->name()); };
+  sortPlacesByName(places, nameAt);
+  const CategoryFiling::SortedNames kept{places.size(), [&](std::size_t at) { return nameAt(places[at]); }};
   static const auto withoutCategory =
       std::make_shared<const std::vector<std::string>>(std::vector<std::string>{kWithoutCategoryName});
   appsByCategory_ = std::make_shared<const CategoryFiling>(
@@ -464,7 +462,7 @@ void AppInventoryViewController::groupByCategory() {
       [](const AppVersionModel& version) {
         return version.categories().empty() ? withoutCategory : version.categoryList();
       },
-      selected.empty() ? nullptr : &selected);
+      places.empty() ? nullptr : &kept);
 }
 
 std::vector<std::string> AppInventoryViewController::categoryNamesSorted() const {

@@ -71,7 +71,8 @@ TEST(CategoryFilingTest, FilesEachVersionUnderEachOfItsNamesInTheFilingsOrder) {
     const auto namesOf = [&](const AppVersionModel& version) { return listOf.at(&version); };
     std::vector<std::string_view> kept(row.kept.begin(), row.kept.end());
     std::sort(kept.begin(), kept.end());
-    const CategoryFiling filing(versions, namesOf, kept.empty() ? nullptr : &kept);
+    const CategoryFiling::SortedNames sorted{kept.size(), [&](std::size_t at) { return kept[at]; }};
+    const CategoryFiling filing(versions, namesOf, kept.empty() ? nullptr : &sorted);
     std::vector<std::string> filed;
     for (std::size_t place = 0; place < filing.size(); ++place) {
       std::string text = filing.name(place) + "=" + std::to_string(filing.count(place)) + ":";
