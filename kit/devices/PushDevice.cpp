@@ -29,8 +29,8 @@ std::optional<PushDevice::Attributes> textMap(const platform::Json& json, const 
   return std::move(decoded).value();
 }
 
-/// The keys a record reads from a view, in the order of `kViewKeys`.
-enum class ViewKey : std::uint8_t {
+/// The keys a record reads, in the order of `kKeys`.
+enum class Key : std::uint8_t {
   uuid,
   token,
   providerType,
@@ -47,7 +47,7 @@ enum class ViewKey : std::uint8_t {
   badge,
   attributes,
 };
-constexpr std::array<std::string_view, 15> kViewKeys{
+constexpr std::array<std::string_view, 15> kKeys{
     "uuid", "token",          "providerType", "vendor",   "deviceIdentifier", "user",  "osVersion", "model",
     "name", "appPackageName", "appVersion",   "language", "country",          "badge", "attributes"};
 
@@ -55,16 +55,40 @@ constexpr std::array<std::string_view, 15> kViewKeys{
 class LastValues {
  public:
   void note(std::string_view key, const platform::JsonView& value) {
-    const auto* at = std::find(kViewKeys.begin(), kViewKeys.end(), key);
-    if (at != kViewKeys.end()) values_[at - kViewKeys.begin()] = value;
+    const auto* at = std::find(kKeys.begin(), kKeys.end(), key);
+    if (at != kKeys.end()) values_[at - kKeys.begin()] = value;
   }
-  const std::optional<platform::JsonView>& operator[](ViewKey key) const {
-    return values_[static_cast<std::size_t>(key)];
-  }
+  const std::optional<platform::JsonView>& operator[](Key key) const { return values_[static_cast<std::size_t>(key)]; }
 
  private:
-  std::array<std::optional<platform::JsonView>, kViewKeys.size()> values_;
+  std::array<std::optional<platform::JsonView>, kKeys.size()> values_;
 };
+
+/// A record of the texts `text(key)` gives, the device's and the app's own values where it gives
+/// none; none without a uuid. The badge and the attributes are the caller's to read.
+template <class TextOf>
+std::shared_ptr<PushDevice> recordOfTexts(const TextOf& text) {
+  auto uuid = text(Key::uuid);
+  if (!uuid) return nullptr;
+  const auto device = platform::DeviceInfo::current();
+  const auto& bundle = platform::Bundle::main();
+  auto record = std::make_shared<PushDevice>();
+  record->uuid = std::move(uuid);
+  record->token = text(Key::token);
+  record->vendor = text(Key::vendor);
+  record->deviceIdentifier = text(Key::deviceIdentifier);
+  record->user = text(Key::user);
+  record->language = text(Key::language);
+  record->country = text(Key::country);
+  record->providerType = text(Key::providerType).value_or("");
+  record->osVersion = text(Key::osVersion).value_or(device.systemVersion);
+  record->model = text(Key::model).value_or(device.model);
+  record->name = text(Key::name).value_or(device.name);
+  auto packageName = text(Key::appPackageName);
+  record->appPackageName = packageName ? packageName : bundle.bundleIdentifier();
+  record->appVersion = text(Key::appVersion).value_or(bundle.buildVersion().value_or("unknown"));
+  return record;
+}
 
 std::optional<std::int64_t> integer(const platform::Json& json, const char* key) {
   auto it = json.find(key);
@@ -88,26 +112,8 @@ platform::Json PushDevice::jsonDictionary() const {
 
 std::shared_ptr<PushDevice> PushDevice::init(const platform::Json& json) {
   if (!json.is_object()) return nullptr;
-  auto uuid = text(json, "uuid");
-  if (!uuid) return nullptr;
-
-  const auto device = platform::DeviceInfo::current();
-  const auto& bundle = platform::Bundle::main();
-  auto record = std::make_shared<PushDevice>();
-  record->uuid = std::move(uuid);
-  record->token = text(json, "token");
-  record->vendor = text(json, "vendor");
-  record->deviceIdentifier = text(json, "deviceIdentifier");
-  record->user = text(json, "user");
-  record->language = text(json, "language");
-  record->country = text(json, "country");
-  record->providerType = text(json, "providerType").value_or("");
-  record->osVersion = text(json, "osVersion").value_or(device.systemVersion);
-  record->model = text(json, "model").value_or(device.model);
-  record->name = text(json, "name").value_or(device.name);
-  auto packageName = text(json, "appPackageName");
-  record->appPackageName = packageName ? packageName : bundle.bundleIdentifier();
-  record->appVersion = text(json, "appVersion").value_or(bundle.buildVersion().value_or("unknown"));
+  auto record = recordOfTexts([&json](Key key) { return text(json, kKeys[static_cast<std::size_t>(key)].data()); });
+  if (!record) return nullptr;
   record->badge = integer(json, "badge").value_or(0);
   record->attributes = textMap(json, "attributes").value_or(Attributes{});
   return record;
@@ -120,35 +126,17 @@ std::shared_ptr<PushDevice> PushDevice::init(const platform::JsonView& view) {
   std::string_view key;
   platform::JsonView value;
   while (members.next(key, value)) last.note(key, value);
-  const auto text = [&](ViewKey of) -> std::optional<std::string> {
+  const auto text = [&](Key of) -> std::optional<std::string> {
     const auto& found = last[of];
     if (!found || found->kind() != platform::JsonView::Kind::string) return std::nullopt;
     return std::string(found->string());
   };
-  auto uuid = text(ViewKey::uuid);
-  if (!uuid) return nullptr;
-
-  const auto device = platform::DeviceInfo::current();
-  const auto& bundle = platform::Bundle::main();
-  auto record = std::make_shared<PushDevice>();
-  record->uuid = std::move(uuid);
-  record->token = text(ViewKey::token);
-  record->vendor = text(ViewKey::vendor);
-  record->deviceIdentifier = text(ViewKey::deviceIdentifier);
-  record->user = text(ViewKey::user);
-  record->language = text(ViewKey::language);
-  record->country = text(ViewKey::country);
-  record->providerType = text(ViewKey::providerType).value_or("");
-  record->osVersion = text(ViewKey::osVersion).value_or(device.systemVersion);
-  record->model = text(ViewKey::model).value_or(device.model);
-  record->name = text(ViewKey::name).value_or(device.name);
-  auto packageName = text(ViewKey::appPackageName);
-  record->appPackageName = packageName ? packageName : bundle.bundleIdentifier();
-  record->appVersion = text(ViewKey::appVersion).value_or(bundle.buildVersion().value_or("unknown"));
+  auto record = recordOfTexts(text);
+  if (!record) return nullptr;
   std::int64_t badge = 0;
-  if (const auto& found = last[ViewKey::badge]; found && found->wholeInt64(badge)) record->badge = badge;
+  if (const auto& found = last[Key::badge]; found && found->wholeInt64(badge)) record->badge = badge;
   // A map the reading refuses counts as missing; one refused as too costly fails the whole reading.
-  if (const auto& found = last[ViewKey::attributes];
+  if (const auto& found = last[Key::attributes];
       found && !platform::json_detail::readView(*found, record->attributes)) {
     record->attributes.clear();
   }
