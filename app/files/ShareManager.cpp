@@ -432,6 +432,8 @@ void ShareManager::checkLoadedShares() {
   // configuration is not valid. It is told so here, without a turn among the checks (a list may
   // name many such shares), and the list is saved once for all of them.
   ShareList withoutUser;
+  withoutUser.reserve(static_cast<std::size_t>(
+      std::count_if(shares_.begin(), shares_.end(), [](const SharePtr& share) { return !share->username(); })));
   for (const auto& share : shares_) {
     if (share->username()) {
       startCheck(share, [checks](const SharePtr&) { checks->leave(); });
