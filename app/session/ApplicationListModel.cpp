@@ -60,8 +60,6 @@ void logVersions(const char* title, const Versions& versions) {
 
 }  // namespace
 
-int CategoryModel::compareByName(const CategoryModel& other) const { return compareWithoutCase(name(), other.name()); }
-
 std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithAnswer(std::string_view answer,
                                                                            std::weak_ptr<CatalogSession> dataManager) {
   auto model = std::make_shared<ApplicationListModel>(std::move(dataManager));

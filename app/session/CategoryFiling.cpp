@@ -89,7 +89,7 @@ const std::string& CategoryFiling::name(std::size_t place) const {
   return (*lists_[groups_[filed.firstGroup]])[filed.index];
 }
 
-std::optional<std::size_t> CategoryFiling::placeOf(std::string_view name) const { return placeOf(name, 0); }
+std::optional<std::size_t> CategoryFiling::placeOf(std::string_view name) const { return placeIn(name, 0, size()); }
 
 std::optional<std::size_t> CategoryFiling::placeOf(std::string_view name, std::size_t near) const {
   // The range [low, high) that holds the first place not before `name`, widened from `near` in
@@ -114,6 +114,10 @@ std::optional<std::size_t> CategoryFiling::placeOf(std::string_view name, std::s
       low = high > step ? high - step : 0;
     }
   }
+  return placeIn(name, low, high);
+}
+
+std::optional<std::size_t> CategoryFiling::placeIn(std::string_view name, std::size_t low, std::size_t high) const {
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
     if (this->name(middle) < name) {

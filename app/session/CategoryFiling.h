@@ -55,6 +55,9 @@ class CategoryFiling {
   Versions versionsOf(std::string_view name) const;
 
  private:
+  /// The place of `name`, where the first place not before it is known to lie in [low, high).
+  std::optional<std::size_t> placeIn(std::string_view name, std::size_t low, std::size_t high) const;
+
   /// A name: where its groups start in `groups_` (they end where the next name's start), and its
   /// place in the list of its first group, which holds it.
   struct Filed {

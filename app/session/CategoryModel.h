@@ -28,8 +28,6 @@ class CategoryModel {
   /// of categories its apps name.
   Versions applications() const { return filing_->versionsAt(place_); }
   std::size_t count() const { return filing_->count(place_); }
-  /// Names without case: negative, 0 or positive.
-  int compareByName(const CategoryModel& other) const;
 
  private:
   std::shared_ptr<const CategoryFiling> filing_;  ///< never none
