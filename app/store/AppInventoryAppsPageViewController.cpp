@@ -97,10 +97,10 @@ void AppInventoryAppsPageViewController::toggleSearchOnCurrentPage() {
   if (auto page = currentPage()) page->search()->toggleSearch(true);
 }
 
-void AppInventoryAppsPageViewController::applySelectedCategories(
-    const std::shared_ptr<const std::vector<std::shared_ptr<CategoryModel>>>& categories) {
+void AppInventoryAppsPageViewController::applySelectedCategories(const CategoryList& categories) {
   for (const auto& page : pages_) {
-    if (page->selectedCategoryList() == categories || page->selectedCategories() == *categories) continue;
+    const auto& shown = page->selectedCategories();
+    if (shown.shared() == categories.shared() || shown.categories() == categories.categories()) continue;
     page->setSelectedCategories(categories);
     page->reloadApplications(page->filter(), true);
   }

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/store/AppInventoryListType.h"
+#include "app/store/CategoryList.h"
 #include "platform/ui/PageViewController.h"
 
 namespace brenvold {
 
 class AppInventoryContainerViewController;
 class AppInventoryViewController;
-class CategoryModel;
 
 /// Which pages the app store shows.
 enum class AppInventoryContentType { allApps = 0, release = 1, updates = 2, requestPublicApps = 3 };
@@ -38,7 +38,7 @@ class AppInventoryAppsPageViewController : public platform::ui::PageViewControll
   std::size_t currentPageApplicationCount() const;
   void toggleSearchOnCurrentPage();
   /// Pages whose selection differs take the categories (one list they share) and reload.
-  void applySelectedCategories(const std::shared_ptr<const std::vector<std::shared_ptr<CategoryModel>>>& categories);
+  void applySelectedCategories(const CategoryList& categories);
   void reloadAllPages();
   /// Shows the first page of the list type (no page of it: nothing), sliding towards it.
   void showPage(AppInventoryListType type);

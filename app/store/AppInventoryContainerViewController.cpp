@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string_view>
 
 #include "app/components/BVTabBarButton.h"
 #include "app/components/SideMenuButton.h"
@@ -18,7 +17,6 @@
 #include "app/session/ApplicationsModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/CategoryModel.h"
-#include "app/session/NameOrder.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/CategorySelectionViewController.h"
 #include "app/store/SearchComponent.h"
@@ -344,26 +342,14 @@ void AppInventoryContainerViewController::pageDidAppear(AppInventoryViewControll
 // ---- Categories
 
 void AppInventoryContainerViewController::setAllCategories(std::shared_ptr<const Categories> categories) {
-  allCategories_ = categories ? std::move(categories) : std::make_shared<const Categories>();
-  indexCategories();
-}
-
-void AppInventoryContainerViewController::indexCategories() {
-  const auto& all = *allCategories_;
-  byName_.clear();
-  byName_.reserve(all.size());
-  for (std::size_t at = 0; at < all.size(); ++at) {
-    const auto& category = all[at];
-    if (category && !category->name().empty()) byName_.push_back(static_cast<std::uint32_t>(at));
-  }
-  sortPlacesByName(byName_, [&all](std::uint32_t at) { return std::string_view(all[at]->name()); });
-  withoutCategory_ = categoryNamed(kWithoutCategoryName);
+  catalogue_ = CategoryList(std::move(categories));
+  withoutCategory_ = catalogue_.named(kWithoutCategoryName);
   categories_.reset();
 }
 
 const AppInventoryContainerViewController::Categories& AppInventoryContainerViewController::categories() const {
   if (categories_) return *categories_;
-  const auto& all = *allCategories_;
+  const auto& all = catalogue_.categories();
   // Without a "Without category" entry the unnamed categories go, as an absent name equals an absent one.
   const std::string excluded = withoutCategory_ ? withoutCategory_->name() : std::string();
   const auto kept = [&excluded](const auto& category) { return category && category->name() != excluded; };
@@ -374,11 +360,7 @@ const AppInventoryContainerViewController::Categories& AppInventoryContainerView
 }
 
 std::shared_ptr<CategoryModel> AppInventoryContainerViewController::categoryNamed(std::string_view name) const {
-  const auto& all = *allCategories_;
-  const auto after = std::upper_bound(byName_.begin(), byName_.end(), name,
-                                      [&all](std::string_view n, std::uint32_t at) { return n < all[at]->name(); });
-  if (after == byName_.begin() || all[*(after - 1)]->name() != name) return nullptr;
-  return all[*(after - 1)];
+  return catalogue_.named(name);
 }
 
 void AppInventoryContainerViewController::reloadCategories() {
@@ -398,11 +380,11 @@ void AppInventoryContainerViewController::setCategorySelection(CategorySelection
 void AppInventoryContainerViewController::handSelectionToPages() {
   auto pages = appsPageViewController();
   if (!pages) return;
-  const auto& all = *allCategories_;
+  const auto& all = catalogue_.categories();
   const auto& entries = categorySelection_.entries();
   // Every category chosen: the catalogue's list itself, in its order.
   if (categorySelection_.othersChosen() && entries.empty()) {
-    pages->applySelectedCategories(allCategories_);
+    pages->applySelectedCategories(catalogue_);
     return;
   }
   const auto chosenEntries = static_cast<std::size_t>(
@@ -427,7 +409,7 @@ void AppInventoryContainerViewController::handSelectionToPages() {
       if (on && !std::binary_search(held.begin(), held.end(), category.get())) selected.push_back(category);
     }
   }
-  pages->applySelectedCategories(std::make_shared<const Categories>(std::move(selected)));
+  pages->applySelectedCategories(CategoryList(std::make_shared<const Categories>(std::move(selected))));
 }
 
 void AppInventoryContainerViewController::setGroupAppsByCategory(bool group) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "app/components/MenuListModeScreen.h"
 #include "app/store/AppInventoryListType.h"
 #include "app/store/AppInventoryViewController.h"
+#include "app/store/CategoryList.h"
 #include "app/store/CategorySelectionViewControllerDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/PopoverPresentationController.h"
@@ -54,7 +54,7 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
 
   // Categories
   using Categories = std::vector<std::shared_ptr<CategoryModel>>;
-  const Categories& allCategories() const { return *allCategories_; }
+  const Categories& allCategories() const { return catalogue_.categories(); }
   /// The catalogue's categories, a list the store keeps as it is (the app list's own).
   void setAllCategories(std::shared_ptr<const Categories> categories);
   /// The categories the popover offers: all but "Without category" (without one, all but the
@@ -114,7 +114,6 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::View>& pagesContainerView() const { return pagesContainerView_; }
 
  private:
-  void indexCategories();
   void handSelectionToPages();
   void preparePopover(const std::shared_ptr<platform::ui::ViewController>& destination,
                       const std::shared_ptr<platform::ui::BarButtonItem>& item);
@@ -123,12 +122,10 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
 
   std::shared_ptr<CatalogSession> session_;
   std::shared_ptr<AppSettings> settings_;
-  std::shared_ptr<const Categories> allCategories_ = std::make_shared<const Categories>();
+  /// The catalogue's categories, indexed by name (no copy of a name, no node per category).
+  CategoryList catalogue_;
   mutable std::optional<Categories> categories_;
   std::shared_ptr<CategoryModel> withoutCategory_;
-  /// Places in `allCategories_` of the named categories, by name in byte order (equal names in
-  /// their order there): no copy of a name, no node per category.
-  std::vector<std::uint32_t> byName_;
   CategorySelection categorySelection_;
   bool groupAppsByCategory_;
   CountListType countListType_ = CountListTypes::allApps;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -19,7 +18,6 @@
 #include "app/session/ApplicationsModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/CategoryModel.h"
-#include "app/session/NameOrder.h"
 #include "app/session/NewerSession.h"
 #include "app/session/PublicAppModel.h"
 #include "app/session/ReviewApplications.h"
@@ -445,16 +443,10 @@ void AppInventoryViewController::groupByCategory() {
   groupingChosen_ = sessionUsesCategories(session_) &&
                     AppSettings::instance()->groupAppsByCategory(session_->serverSettingsUseCategories());
   if (!sessionUsesCategories(session_)) return;
-  // The chosen names, sorted (as places in the chosen list): the filing walks them beside its own.
-  const auto& chosen = *selectedCategories_;
-  std::vector<std::uint32_t> places;
-  places.reserve(chosen.size());
-  for (std::size_t at = 0; at < chosen.size(); ++at) {
-    if (chosen[at] && !chosen[at]->name().empty()) places.push_back(static_cast<std::uint32_t>(at));
-  }
-  const auto nameAt = [&chosen](std::uint32_t at) { return std::string_view(chosen[at]->name()); };
-  sortPlacesByName(places, nameAt);
-  const CategoryFiling::SortedNames kept{places.size(), [&](std::size_t at) { return nameAt(places[at]); }};
+  // The chosen names in byte order, as their list holds them: the filing walks them beside its own.
+  const auto& chosen = selectedCategories_;
+  const CategoryFiling::SortedNames kept{
+      chosen.namedCount(), [&chosen](std::size_t at) { return std::string_view(chosen.byName(at)->name()); }};
   static const auto withoutCategory =
       std::make_shared<const std::vector<std::string>>(std::vector<std::string>{kWithoutCategoryName});
   appsByCategory_ = std::make_shared<const CategoryFiling>(
@@ -462,7 +454,7 @@ void AppInventoryViewController::groupByCategory() {
       [](const AppVersionModel& version) {
         return version.categories().empty() ? withoutCategory : version.categoryList();
       },
-      places.empty() ? nullptr : &kept);
+      chosen.namedCount() == 0 ? nullptr : &kept);
 }
 
 std::vector<std::string> AppInventoryViewController::categoryNamesSorted() const {

@@ -16,6 +16,7 @@
 #include "app/store/AppInventoryListType.h"
 #include "app/store/AppInventoryViewControllerDataSource.h"
 #include "app/store/CategoryHeaderReuseableView.h"
+#include "app/store/CategoryList.h"
 #include "app/store/CategorySelectionViewControllerDelegate.h"
 #include "app/store/CellSizeClass.h"
 #include "app/store/HidingSearchBarCollectionViewFlowLayout.h"
@@ -112,13 +113,9 @@ class AppInventoryViewController : public platform::ui::ViewController,
   InstallDeadlines& installingApplications() override { return installingApplications_; }
   std::shared_ptr<const ReviewStep> selectedReviewStep() const override { return selectedReviewStep_; }
   void setSelectedReviewStep(std::shared_ptr<const ReviewStep> step);
-  using Categories = std::vector<std::shared_ptr<CategoryModel>>;
-  const Categories& selectedCategories() const { return *selectedCategories_; }
-  /// The same list, which the store's pages share.
-  const std::shared_ptr<const Categories>& selectedCategoryList() const { return selectedCategories_; }
-  void setSelectedCategories(std::shared_ptr<const Categories> categories) {
-    selectedCategories_ = categories ? std::move(categories) : std::make_shared<const Categories>();
-  }
+  /// The categories the page shows, a list the store's pages share.
+  const CategoryList& selectedCategories() const { return selectedCategories_; }
+  void setSelectedCategories(CategoryList categories) { selectedCategories_ = std::move(categories); }
   const std::vector<CellSizeClass>& cellSizeClassesSortedByMinWidthDesc() const { return cellSizeClasses_; }
 
   // Operations
@@ -243,7 +240,7 @@ class AppInventoryViewController : public platform::ui::ViewController,
   InstallDeadlines installingApplications_;
   AppInventoryListType listType_ = AppInventoryListType::all;
   std::shared_ptr<const ReviewStep> selectedReviewStep_;
-  std::shared_ptr<const Categories> selectedCategories_ = std::make_shared<const Categories>();
+  CategoryList selectedCategories_;
   std::vector<CellSizeClass> cellSizeClasses_;
   std::map<double, double> appCellWidthForCurrentWidthCache_;
   std::vector<platform::NotificationCenter::ObserverToken> observers_;
