@@ -66,7 +66,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   };
   /// The part of app `app` of an app-list answer that its versions of `session` share (the
   /// operations the user may do read where the session's user has split permissions). The app's
-  /// category records are taken: their names move into the part.
+  /// category names are taken: they move into the part.
   static std::shared_ptr<const App> appOfRecord(AppListApp& app, const std::shared_ptr<CatalogSession>& session);
 
   /// Version `version` of an app-list answer (the version's texts are taken over) of the app part
