@@ -361,6 +361,8 @@ void addNestedRows(std::vector<Row>& out) {
       {"app list, one app's versions [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", kMarker}}, "{}"},
       {"app list, one app's acl [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"acl", kMarker}}, "{}"},
       {"app list, one app's categories [0,...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"categories", kMarker}}, "0"},
+      // Each category object is read as one and makes no name.
+      {"app list, one app's categories [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"categories", kMarker}}, "{}"},
       // Versions that each hold a 200-byte text: what each makes stays within its text's budget, so
       // only what a growing list copies decides.
       {"app list, one app's versions [{uuid},...]",
