@@ -49,23 +49,27 @@ bool AppListCategoryNames::fromJsonView(const platform::JsonView& view, AppListC
     return true;
   }
   out.given = view.size();
-  // Room for a name per object, made once the first is read (a list whose first is refused is
-  // refused there, whatever its length).
+  // Room for a name per object left, made with the first name (an object that makes none keeps
+  // nothing; a list whose first name is refused is refused there, whatever its length).
   const auto makes = [](const platform::JsonView& element) { return makesElement<Category>(element); };
   const auto objects = platform::json_detail::elementsMade(view, makes);
   platform::JsonElementCursor elements(view);
   platform::JsonView element;
+  std::size_t objectsRead = 0;
   for (std::size_t index = 0; elements.next(element); ++index) {
     if (!makes(element)) continue;
     if (!view.hasRoom(0)) return false;
     Category category;
-    if (!platform::json_detail::readView(element, category) ||
-        (out.names.capacity() == 0 && !platform::json_detail::reserveElements(view, out.names, objects))) {
+    const bool read = platform::json_detail::readView(element, category);
+    auto name = read ? nameOfCategory(std::move(category.record)) : std::nullopt;
+    if (!read || (name && out.names.capacity() == 0 &&
+                  !platform::json_detail::reserveElements(view, out.names, objects - objectsRead))) {
       platform::json_detail::unwindRefusal(view, element, "[" + std::to_string(index) + "]",
                                            platform::json_detail::expectedOf<Category>());
       return false;
     }
-    keep(std::move(category));
+    ++objectsRead;
+    if (name) out.names.push_back(std::move(*name));
   }
   return true;
 }

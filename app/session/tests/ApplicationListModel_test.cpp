@@ -811,5 +811,25 @@ TEST_F(AppListDecodingTest, AnAppsCategoriesAreKeptAsTheirNamesAsTheyAreRead) {
   EXPECT_LE(*peak, kCount * 48 + (std::size_t{64} << 10));
 }
 
+// Objects that make no name take no room: a list of them is read, however long, and a name after
+// them has room for itself alone.
+TEST_F(AppListDecodingTest, CategoriesThatMakeNoNameTakeNoRoom) {
+  constexpr std::size_t kCount = 100000;
+  const std::string empties = platform::testing::withListOf("@", "{}", kCount);
+  for (const std::string& last : {std::string(), std::string(R"(,{"name":"last"})")}) {
+    SCOPED_TRACE(last);
+    const std::string text =
+        R"({"results":[{"uuid":"h","categories":)" + empties.substr(0, empties.size() - 1) + last + "]}]}";
+    std::optional<AppListCategoryNames> categories;
+    const auto reading = AppListAnswer::forEachApp(
+        text, [] {}, [&](AppListApp& app) { categories = std::move(app.categories); });
+    ASSERT_EQ(reading, AppListAnswer::Reading::read);
+    ASSERT_TRUE(categories);
+    EXPECT_EQ(categories->given, kCount + (last.empty() ? 0 : 1));
+    EXPECT_EQ(categories->names, last.empty() ? std::vector<std::string>{} : std::vector<std::string>{"last"});
+    EXPECT_LE(categories->names.capacity(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace brenvold
