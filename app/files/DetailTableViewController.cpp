@@ -108,7 +108,8 @@ void DetailTableViewController::viewWillAppear(bool animated) {
     updateCredentialFields();
     userNameTextField_->setText(share_->username().value_or(""));
     passwordTextField_->setText(share_->currentPassword(shareManager_->credentials()).value_or(""));
-    connectionCheckResult_ = share_->connectionCheckResult();
+    const auto& checked = share_->connectionCheckResult();
+    connectionCheckResult_ = checked ? std::optional<ShareCheckResult>(*checked) : std::nullopt;
     updateConnectionCheckRow();
   } else {
     mode_ = ShareDetailViewEditMode::new_;

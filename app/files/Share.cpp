@@ -109,7 +109,7 @@ std::shared_ptr<Share> Share::fromBrenvoldShare(brenvoldkit::BrenvoldShare serve
     share->passwordManaged_ = true;
   } else {
     if (!isEmpty(password)) {
-      share->newPassword_ = std::move(password);
+      share->setNewPassword(std::move(password));
       share->passwordManaged_ = true;
     }
     share->userManaged_ = named;
@@ -243,8 +243,16 @@ std::optional<platform::URL> Share::connectionUrl() const {
   return url;
 }
 
+std::optional<std::string> Share::newPassword() const {
+  return newPassword_ ? std::optional<std::string>(*newPassword_) : std::nullopt;
+}
+
+void Share::setNewPassword(std::optional<std::string> value) {
+  newPassword_ = value ? std::make_shared<const std::string>(std::move(*value)) : nullptr;
+}
+
 std::optional<std::string> Share::currentPassword(const CredentialsAccessor& credentials) const {
-  if (newPassword_) return newPassword_;
+  if (newPassword_) return *newPassword_;
   if (!passwordId_) return std::nullopt;
   return credentials.retrievePasswordForAccount(*passwordId_, std::string(kFilesKeychainService),
                                                 std::string(filesAccessGroup));
@@ -276,11 +284,11 @@ bool Share::updatePassword(const std::optional<std::string>& password, const Cre
   const auto current = currentPassword(credentials);
   if (!current) {
     if (!password) return false;
-    newPassword_ = password;
+    setNewPassword(password);
     return true;
   }
   if (password == current) return false;
-  newPassword_ = password;
+  setNewPassword(password);
   return true;
 }
 

@@ -98,8 +98,8 @@ class Share {
   const std::optional<std::string>& passwordId() const { return passwordId_; }
   void setPasswordId(std::optional<std::string> value) { passwordId_ = std::move(value); }
   /// A password not yet in the keychain; it lives in memory until the next save.
-  const std::optional<std::string>& newPassword() const { return newPassword_; }
-  void setNewPassword(std::optional<std::string> value) { newPassword_ = std::move(value); }
+  std::optional<std::string> newPassword() const;
+  void setNewPassword(std::optional<std::string> value);
   bool shareManaged() const { return shareManaged_; }
   void setShareManaged(bool value) { shareManaged_ = value; }
   bool userManaged() const { return userManaged_; }
@@ -108,9 +108,12 @@ class Share {
   void setPasswordManaged(bool value) { passwordManaged_ = value; }
   bool reachable() const { return reachable_; }
   void setReachable(bool value) { reachable_ = value; }
-  /// The last check of this process; absent until checked.
-  const std::optional<ShareCheckResult>& connectionCheckResult() const { return connectionCheckResult_; }
-  void setConnectionCheckResult(std::optional<ShareCheckResult> value) { connectionCheckResult_ = std::move(value); }
+  /// The last check of this process; absent until checked. One check's result is shared by the
+  /// shares it was recorded for.
+  const std::shared_ptr<const ShareCheckResult>& connectionCheckResult() const { return connectionCheckResult_; }
+  void setConnectionCheckResult(std::shared_ptr<const ShareCheckResult> value) {
+    connectionCheckResult_ = std::move(value);
+  }
   bool useSingleSignOn() const { return useSingleSignOn_; }
   void setUseSingleSignOn(bool value) { useSingleSignOn_ = value; }
   /// Neither the share, its user nor its password is managed: the user's own share.
@@ -122,17 +125,20 @@ class Share {
   template <class Put>
   void forEachStoredMember(const Put& put) const;
 
+  // A long list holds many shares: the flags sit together, and what few shares hold or what one
+  // check found for many is held out of line.
   ShareProtocol shareProtocol_;
-  std::string path_;
-  std::optional<std::string> username_;
-  std::optional<std::string> passwordId_;
-  std::optional<std::string> newPassword_;
   bool shareManaged_ = false;
   bool userManaged_ = false;
   bool passwordManaged_ = false;
   bool reachable_ = false;
-  std::optional<ShareCheckResult> connectionCheckResult_;
   bool useSingleSignOn_ = false;
+  std::string path_;
+  std::optional<std::string> username_;
+  std::optional<std::string> passwordId_;
+  /// Never changed in place: a copy of the share may hold the same text.
+  std::shared_ptr<const std::string> newPassword_;
+  std::shared_ptr<const ShareCheckResult> connectionCheckResult_;
 };
 
 }  // namespace brenvold

@@ -820,8 +820,9 @@ void ShareManager::recordCheckResult(const ShareCheckResult& result, const Share
 void ShareManager::recordCheckResult(const ShareCheckResult& result, const ShareList& shares) {
   platform::RunLoop::assertMainThread();
   bool due = false;
+  const auto shared = std::make_shared<const ShareCheckResult>(result);
   for (const auto& share : shares) {
-    share->setConnectionCheckResult(result);
+    share->setConnectionCheckResult(shared);
     const bool wasReachable = share->reachable();
     share->setReachable(result.ok() && result.value());
     due = due || share->reachable() || wasReachable;

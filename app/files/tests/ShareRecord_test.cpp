@@ -77,7 +77,7 @@ std::shared_ptr<Share> readBack(const Share::Dictionary& dictionary) { return re
 TEST(ShareDictionary, WritesSevenKeysWithoutUserNameAndPasswordIdAndReadsThemBack) {
   Share share(ShareProtocol::webDAV, "files.test/`brenvoldFilesUserName`", std::nullopt);
   share.setNewPassword("typed");
-  share.setConnectionCheckResult(ShareCheckResult(true));
+  share.setConnectionCheckResult(std::make_shared<const ShareCheckResult>(true));
   share.setReachable(true);
   const auto dictionary = share.dictionaryRepresentation();
   EXPECT_EQ(dictionary, (Share::Dictionary{{"path", "files.test/`brenvoldFilesUserName`"},
