@@ -9,8 +9,8 @@
 namespace brenvold {
 
 ShareManagerDataSource::Stop BrenvoldFiles::BrenvoldClientDataSource::loadServerShares(Completion completion) {
-  // A long list is read and its shares made off the main thread; the answer goes before they go on.
-  auto task = brenvoldkit::AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
+  // A long list is read, its shares made as they are read, off the main thread.
+  auto task = brenvoldkit::AuthorizedDeviceApi::getBrenvoldFilesConfigurations<ServerFilesConfiguration>(
       nullptr,
       [completion = std::move(completion)](auto answer) {
         auto list = shares(std::move(answer));
@@ -22,17 +22,10 @@ ShareManagerDataSource::Stop BrenvoldFiles::BrenvoldClientDataSource::loadServer
 }
 
 std::optional<ShareManager::ShareList> BrenvoldFiles::BrenvoldClientDataSource::shares(
-    brenvoldkit::Result<std::vector<brenvoldkit::BrenvoldFilesConfiguration>> answer) {
+    brenvoldkit::Result<std::vector<ServerFilesConfiguration>> answer) {
   if (!answer) return std::nullopt;
-  ShareManager::ShareList shares;
-  if (answer.value().empty()) return shares;
-  // The answer goes when this ends, before the list is handed on.
-  auto& servers = answer.value().front().shares;
-  shares.reserve(servers.size());
-  for (auto& server : servers) {
-    if (auto share = Share::fromBrenvoldShare(std::move(server))) shares.push_back(std::move(share));
-  }
-  return shares;
+  if (answer.value().empty()) return ShareManager::ShareList{};
+  return std::move(answer.value().front().shares.shares);
 }
 
 namespace {

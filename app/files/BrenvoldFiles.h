@@ -7,10 +7,10 @@
 
 #include "app/files/BrenvoldFilesHelper.h"
 #include "app/files/FilesSession.h"
+#include "app/files/ServerShareList.h"
 #include "app/files/ShareManager.h"
 #include "app/session/FileShares.h"
 #include "kit/core/Result.h"
-#include "kit/devices/BrenvoldFilesConfiguration.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 
 namespace brenvold {
@@ -25,9 +25,9 @@ class BrenvoldFiles final : public FileShares {
    public:
     Stop loadServerShares(Completion completion) override;
     /// The shares of the first configuration of a successful answer (those without path or
-    /// protocol dropped), which take the answer's texts; nothing for a failed one.
+    /// protocol dropped, each made as it was read); nothing for a failed one.
     static std::optional<ShareManager::ShareList> shares(
-        brenvoldkit::Result<std::vector<brenvoldkit::BrenvoldFilesConfiguration>> answer);
+        brenvoldkit::Result<std::vector<ServerFilesConfiguration>> answer);
   };
 
   /// A manager on a BrenvoldClientDataSource and the default SMB and WebDAV checkers, with the

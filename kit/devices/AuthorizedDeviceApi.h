@@ -2,6 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kit/core/BrenvoldApi.h"
@@ -21,10 +24,15 @@ class AuthorizedDeviceApi {
   /// locale). One configuration that does not decode (a share with an unknown protocol, say)
   /// fails the whole answer. With `answerQueue`, the answer is read and the completion called there.
   /// Returns the request's task (nullptr when none was sent): cancelled, it completes with an error.
+  /// `Configuration` is a BasicFilesConfiguration whose shares the caller may read its own way.
+  template <class Configuration = BrenvoldFilesConfiguration>
   static std::shared_ptr<platform::URLSessionTask> getBrenvoldFilesConfigurations(
       const std::shared_ptr<Filter>& filter,
-      BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion,
-      platform::DispatchQueue* answerQueue = nullptr);
+      std::type_identity_t<BrenvoldApi::Completion<std::vector<Configuration>>> completion,
+      platform::DispatchQueue* answerQueue = nullptr) {
+    return BrenvoldApi::getResults<Configuration>(kFilesConfigurationsEndpoint, filter, std::nullopt,
+                                                  std::move(completion), answerQueue);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -10,13 +10,16 @@
 
 namespace brenvoldkit {
 
-/// A file-share configuration that the server assigns to a device. `shares` is required.
-struct BrenvoldFilesConfiguration {
+/// A file-share configuration that the server assigns to a device. `shares` is required. A reader
+/// that makes something of its own of each share reads the shares' list as `Shares`, a type read
+/// from the same JSON list.
+template <class Shares>
+struct BasicFilesConfiguration {
   std::optional<std::string> uuid;
   std::optional<bool> enabled;
-  std::vector<BrenvoldShare> shares;
+  Shares shares;
 
-  friend bool operator==(const BrenvoldFilesConfiguration&, const BrenvoldFilesConfiguration&) = default;
+  friend bool operator==(const BasicFilesConfiguration&, const BasicFilesConfiguration&) = default;
 
   template <class Self, class F>
   static void fields(Self& r, F&& f) {
@@ -25,5 +28,7 @@ struct BrenvoldFilesConfiguration {
     f("shares", r.shares);
   }
 };
+
+using BrenvoldFilesConfiguration = BasicFilesConfiguration<std::vector<BrenvoldShare>>;
 
 }  // namespace brenvoldkit

@@ -91,6 +91,9 @@ constexpr std::string_view expectedOf() {
     return "a list";
   } else if constexpr (StringKeyedMap<T> || IsIntegerMap<T>::value || IsSharedRecord<T>::value || FieldListRecord<T>) {
     return "an object";
+  } else if constexpr (requires { std::string_view(T::kExpectedValue); }) {
+    // A type with a reading of its own that reads what another type does.
+    return T::kExpectedValue;
   } else {
     return "a value of its kind";
   }

@@ -9,6 +9,8 @@
 #include "app/files/tests/FilesTestSupport.h"
 #include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/URL.h"
+#include "platform/testing/HeapPeak.h"
+#include "platform/testing/LargeJson.h"
 
 namespace brenvold::testing {
 namespace {
@@ -135,26 +137,96 @@ TEST_F(FilesHelperTest, StoresTheSavedLoginPasswordAsTheSingleSignOnCredential) 
 
 TEST(BrenvoldClientDataSource, TakesTheSharesOfTheFirstConfigurationOnly) {
   using Source = BrenvoldFiles::BrenvoldClientDataSource;
-  using Answer = brenvoldkit::Result<std::vector<BrenvoldFilesConfiguration>>;
+  using Answer = brenvoldkit::Result<std::vector<ServerFilesConfiguration>>;
   EXPECT_FALSE(Source::shares(Answer(brenvoldkit::ApiError::connectionError(nullptr))));
-  auto none = Source::shares(Answer(std::vector<BrenvoldFilesConfiguration>{}));
+  auto none = Source::shares(Answer(std::vector<ServerFilesConfiguration>{}));
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
 
-  BrenvoldFilesConfiguration first{"1",
-                                   true,
-                                   {{ShareProtocol::smb, "smb://h/a", "u", std::nullopt, false},
-                                    {ShareProtocol::webDAV, std::nullopt, "u", std::nullopt, false},
-                                    {ShareProtocol::webDAV, "h.test/b", std::nullopt, std::nullopt, true}}};
-  BrenvoldFilesConfiguration second{"2", true, {{ShareProtocol::smb, "smb://h/c", "u", std::nullopt, false}}};
-  auto shares = Source::shares(Answer(std::vector{first, second}));
+  const auto decoded = platform::decodeJsonText<std::vector<ServerFilesConfiguration>>(
+      R"([{"uuid":"1","shares":[{"protocol":"SMB","path":"smb://h/a","username":"u","useSingleSignOn":false},)"
+      R"({"protocol":"WEBDAV","username":"u","useSingleSignOn":false},)"
+      R"({"protocol":"WEBDAV","path":"h.test/b","useSingleSignOn":true}]},)"
+      R"({"uuid":"2","shares":[{"protocol":"SMB","path":"smb://h/c","useSingleSignOn":false}]}])");
+  ASSERT_TRUE(decoded);
+  auto shares = Source::shares(Answer(decoded.value()));
   ASSERT_TRUE(shares);
   ASSERT_EQ(shares->size(), 2u);
   EXPECT_EQ((*shares)[0]->path(), "smb://h/a");
   EXPECT_EQ((*shares)[1]->path(), "h.test/b");
-  auto empty = Source::shares(Answer(std::vector{BrenvoldFilesConfiguration{"3", true, {}}}));
+  auto empty = Source::shares(Answer(std::vector{ServerFilesConfiguration{"3", true, {}}}));
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());
+}
+
+// Shares made as the answer is read are those made of the kit's records of the same answer, on the
+// view's road and the short text's road through the tree; what the records refuse is refused alike.
+TEST(ServerShareList, MakesWhatTheRecordsOfTheSameAnswerMake) {
+  const std::vector<std::string> answers{
+      R"([{"uuid":"1","shares":[{"protocol":"SMB","path":"smb://u:p%40w@h/a","useSingleSignOn":false},)"
+      R"({"protocol":"WEBDAV","username":"u","useSingleSignOn":false},)"
+      R"({"protocol":"WEBDAV","path":"h.test/b","managedPassword":"m","useSingleSignOn":false},)"
+      R"({"path":"smb://h/d","useSingleSignOn":false},)"
+      R"({"protocol":"webdav","path":"h.test/c","username":"v","useSingleSignOn":true}]},)"
+      R"({"uuid":"2","shares":[{"protocol":"SMB","path":"smb://h/c","useSingleSignOn":false}]}])",
+      R"([{"shares":[]},{"shares":[{"protocol":"SMB","path":"x","useSingleSignOn":false}]}])",
+      "[]",
+      R"([{"shares":[{"protocol":"NFS","path":"x","useSingleSignOn":false}]}])",
+      R"([{"shares":[{"protocol":"SMB","path":"x","useSingleSignOn":false},{"protocol":"SMB","path":"x"}]}])",
+      R"([{"shares":[{"protocol":"SMB","path":"x","useSingleSignOn":false},7]}])",
+      R"([{"shares":null}])",
+      R"([{"uuid":"c"}])",
+      R"([{"shares":{"protocol":"SMB","path":"x","useSingleSignOn":false}}])",
+  };
+  const auto describe = [](const std::vector<std::shared_ptr<Share>>& shares) {
+    std::vector<std::pair<Share::Dictionary, std::optional<std::string>>> out;
+    out.reserve(shares.size());
+    for (const auto& share : shares) out.emplace_back(share->dictionaryRepresentation(), share->newPassword());
+    return out;
+  };
+  for (const auto& answer : answers) {
+    for (const bool padded : {false, true}) {
+      SCOPED_TRACE(answer + (padded ? " padded past the tree's road" : ""));
+      const std::string text = padded ? answer + std::string(std::size_t{70} << 10, ' ') : answer;
+      const auto records = platform::decodeJsonText<std::vector<BrenvoldFilesConfiguration>>(text);
+      const auto made = platform::decodeJsonText<std::vector<ServerFilesConfiguration>>(text);
+      ASSERT_EQ(made.ok(), records.ok());
+      if (!records) {
+        EXPECT_EQ(made.error(), records.error());
+        continue;
+      }
+      ASSERT_EQ(made.value().size(), records.value().size());
+      for (std::size_t at = 0; at < records.value().size(); ++at) {
+        std::vector<std::shared_ptr<Share>> expected;
+        for (const auto& record : records.value()[at].shares) {
+          if (auto share = Share::fromBrenvoldShare(record)) expected.push_back(std::move(share));
+        }
+        EXPECT_EQ(made.value()[at].uuid, records.value()[at].uuid);
+        EXPECT_EQ(describe(made.value()[at].shares.shares), describe(expected));
+      }
+    }
+  }
+}
+
+// A long list keeps no record of the answer beside each share made of it, and a share costs what it
+// holds: about 190 bytes a share of a short path, where the records kept beside the shares make it
+// 330, and a share with its rarely set members in place 250.
+TEST(ServerShareList, ALongListKeepsTheSharesAlone) {
+  constexpr std::size_t kCount = 20000;
+  const std::string text = platform::testing::withListOf(
+      R"([{"shares":@}])", R"({"protocol":"SMB","path":"smb://a/b","useSingleSignOn":false})", kCount);
+  std::optional<std::size_t> peak;
+  std::size_t made = 0;
+  {
+    platform::testing::HeapPeak heap;
+    auto decoded = platform::decodeJsonText<std::vector<ServerFilesConfiguration>>(text);
+    peak = heap.peak();
+    ASSERT_TRUE(decoded);
+    made = decoded.value().front().shares.shares.size();
+  }
+  EXPECT_EQ(made, kCount);
+  if (!peak) GTEST_SKIP() << "this build cannot count the heap";
+  EXPECT_LE(*peak, kCount * 240 + (std::size_t{64} << 10)) << *peak / kCount << " bytes a share";
 }
 
 }  // namespace
