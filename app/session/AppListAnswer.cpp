@@ -37,15 +37,12 @@ platform::DecodeResult<AppListCategoryNames> AppListCategoryNames::fromJson(cons
 bool AppListCategoryNames::fromJsonView(const platform::JsonView& view, AppListCategoryNames& out) {
   using Category = OlderObject<AppListCategory>;
   out.names.clear();
-  const auto keep = [&out](Category&& category) {
-    if (auto name = nameOfCategory(std::move(category.record))) out.names.push_back(std::move(*name));
-  };
   if (view.kind() != platform::JsonView::Kind::array) {
     out.given = 1;
     if (!makesElement<Category>(view)) return true;
     Category category;
     if (!platform::json_detail::readView(view, category)) return false;
-    keep(std::move(category));
+    if (auto name = nameOfCategory(std::move(category.record))) out.names.push_back(std::move(*name));
     return true;
   }
   out.given = view.size();

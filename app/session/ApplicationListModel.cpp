@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -266,7 +267,7 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   }
   // By name without case, equal names in that order.
   std::vector<std::uint32_t> byName(models->size());
-  for (std::size_t at = 0; at < byName.size(); ++at) byName[at] = static_cast<std::uint32_t>(at);
+  std::iota(byName.begin(), byName.end(), std::uint32_t{0});
   sortPlacesByName(
       byName, [&models](std::uint32_t at) { return std::string_view((*models)[at].name()); }, NameCase::folded);
   Categories categories;

@@ -2,6 +2,7 @@
 #include "app/session/CategoryFiling.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -49,7 +50,7 @@ CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf, const 
     return (*lists_[filings[at].group])[filings[at].index];
   };
   std::vector<std::uint32_t> byName(filings.size());
-  for (std::size_t at = 0; at < byName.size(); ++at) byName[at] = static_cast<std::uint32_t>(at);
+  std::iota(byName.begin(), byName.end(), std::uint32_t{0});
   sortPlacesByName(byName, nameOf);
   if (kept) {
     std::size_t keep = 0;
